@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The program keeps paths in the handheld's form: "\home\ann\tune.xm".
+// The host file name is that with slashes, encoded as UTF-8.
+std::string hostPath(std::u16string_view programPath);
+
+// Nothing when the host path cannot be put in the program's form:
+// a name containing a backslash, or bytes that are not valid UTF-8.
+std::optional<std::u16string> programPath(std::string_view hostPath);
+
+}  // namespace platform

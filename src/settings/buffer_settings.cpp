@@ -1,0 +1,3 @@
+#include "settings/buffer_settings.h"
+
+BufferSettingsRecord BufferSettings{defaultBufferMs, defaultRefillPercent};
