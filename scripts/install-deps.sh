@@ -7,7 +7,7 @@ packages=(
   g++ cmake make pkg-config clang libclang-rt-14-dev
   libmikmod-dev qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xdotool x11-apps imagemagick
+  fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
   tecnoballz-data
 )
 

@@ -8,13 +8,20 @@
 
 class CMainDlg;
 
+// A play-list path is at most 259 16-bit units; with its terminating zero it
+// fills a buffer of this many units.
+inline constexpr std::int32_t pathBufferUnits = 260;
+
+// Its host file name is UTF-8: at most three bytes for each unit, and the zero.
+inline constexpr std::int32_t fileNameBytes = 3 * (pathBufferUnits - 1) + 1;
+
 // The playback controller's record, read and written directly.
 struct PlayerStateRecord {
   std::int32_t lastPosition;     // the song position the tick last put on the slider
   CMainDlg* mainDlg;             // not owned
   platform::TrackBar* slider;    // not owned
   MODULE* module;                // owned; null when the last load gave none
-  char fileName[260];            // host file name of the entry played last, zero-ended
+  char fileName[fileNameBytes];  // host file name of the entry played last, zero-ended
 };
 
 extern PlayerStateRecord PlayerState;

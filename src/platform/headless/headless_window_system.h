@@ -59,7 +59,7 @@ class HeadlessDialog : public DialogPeer {
   int focusedControlId() const;  // 0 when no control has the focus
   bool timerRunning(std::uintptr_t id) const;
   unsigned timerPeriod(std::uintptr_t id) const;  // 0 when not running
-  Rect clientRect() const;                         // the client area in pixels
+  Rect clientRect() const;                        // the client area in pixels
 
  private:
   friend class HeadlessWindowSystem;
@@ -69,6 +69,12 @@ class HeadlessDialog : public DialogPeer {
     std::function<void()> tick;
   };
   void fireDueTimers(std::uint64_t now);
+  std::optional<std::uint64_t> nextDue() const;
+  std::unique_ptr<ControlPeer> makeControl(const ControlTemplate& control);
+  Rect controlRect(const ControlTemplate& control) const;
+  const ControlTemplate* firstTabStop() const;
+  const ControlTemplate* controlAt(Point client) const;
+  const ControlTemplate* defaultButton() const;
 
   HeadlessWindowSystem& system_;
   DialogTemplate template_;
@@ -78,6 +84,9 @@ class HeadlessDialog : public DialogPeer {
   std::map<std::uintptr_t, Timer> timers_;
   std::optional<int> bigIcon_;
   std::optional<int> smallIcon_;
+  std::u16string caption_;
+  int focusedId_ = 0;
+  std::optional<int> pressedButtonId_;  // a push button under a press, until the release
   bool centred_ = false;
   bool ended_ = false;
   int result_ = 0;
@@ -126,6 +135,8 @@ class HeadlessWindowSystem : public WindowSystem {
 
  private:
   friend class HeadlessDialog;
+  void runDialogScript(HeadlessDialog& dialog);
+
   std::deque<DialogScript> dialogScripts_;
   std::deque<std::optional<std::string>> fileAnswers_;
   std::vector<HeadlessDialog*> openDialogs_;

@@ -1,0 +1,16 @@
+#pragma once
+
+class CMainDlg;
+
+// The application object: runs the main window, and the program ends with it.
+class CMainApp {
+ public:
+  CMainApp() = default;
+  CMainApp(const CMainApp&) = delete;
+  CMainApp& operator=(const CMainApp&) = delete;
+
+  // Runs the main window modally; false, so no message loop of the application's own follows.
+  bool InitInstance();
+
+  CMainDlg* m_pMainWnd = nullptr;  // the main window while it runs
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <mikmod.h>
+
+#include "platform/audio/wave_output.h"
+
+inline constexpr int WINWAVE_BUFFERS = 5;
+
+// The driver's private state. queuedCount is the one datum the completion
+// callback's thread shares with the window thread.
+struct WinWaveStateRecord {
+  platform::WaveOutHandle device = nullptr;  // null while closed
+  platform::WaveHeader headers[WINWAVE_BUFFERS] = {};
+  SBYTE* buffers[WINWAVE_BUFFERS] = {};        // null while not allocated
+  std::atomic<std::uint16_t> queuedCount = 0;  // written and not yet given back: 0 to 5
+  std::uint16_t nextBuffer = 0;                // the buffer Update fills next: 0 to 4
+  std::uint32_t bufferBytes = 0;
+  std::int32_t bufferLengthMs = 120;           // changed only by WinWave_SetBufferLength
+};
+
+extern WinWaveStateRecord WinWaveState;

@@ -1,0 +1,87 @@
+#include "platform/qt/qt_file_chooser.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include "platform/qt/qt_text.h"
+#include "platform/qt/qt_window_system.h"
+#include "platform/window/path_refusal.h"
+#include "platform/window/paths.h"
+
+namespace platform {
+namespace {
+
+// Qt decodes a name that is not valid UTF-8 with replacement characters, so
+// the decoded path names no file; a real U+FFFD in a name still finds its file.
+bool lostInDecoding(const QString& hostPath) {
+  return hostPath.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(hostPath);
+}
+
+QString hostForm(const std::u16string& name) {
+  if (name.find(u'\\') == std::u16string::npos) return toQString(name);
+  return QString::fromStdString(hostPath(name));
+}
+
+void setUpDialog(QFileDialog& dialog, const FileChooserRequest& request) {
+  // Qt's own widgets everywhere, and the description without Qt's pattern list.
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  if (!request.title.empty()) dialog.setWindowTitle(toQString(request.title));
+  const QStringList filters = qtNameFilters(request.filters);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (request.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(toQString(request.defaultExtension));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!request.initialName.empty()) dialog.selectFile(hostForm(request.initialName));
+}
+
+}  // namespace
+
+QString qtPatterns(const std::u16string& patterns) {
+  QStringList result;
+  for (const QString& pattern : toQString(patterns).split(u';', Qt::SkipEmptyParts)) {
+    const QString trimmed = pattern.trimmed();
+    if (trimmed.isEmpty()) continue;
+    result << (trimmed == QStringLiteral("*.*") ? QStringLiteral("*") : trimmed);
+  }
+  return result.join(u' ');
+}
+
+QStringList qtNameFilters(const std::vector<FileFilter>& filters) {
+  QStringList result;
+  for (const FileFilter& filter : filters) {
+    result << QStringLiteral("%1 (%2)").arg(toQString(filter.description), qtPatterns(filter.patterns));
+  }
+  return result;
+}
+
+PickedPath checkPickedPath(const QString& hostPath, std::size_t maxPathLength) {
+  if (lostInDecoding(hostPath)) return {std::nullopt, fileNameUnusableMessage()};
+  const std::string bytes = QFile::encodeName(hostPath).toStdString();
+  if (auto refusal = refusalFor(bytes, maxPathLength)) return {std::nullopt, std::move(*refusal)};
+  return {programPath(bytes), {}};
+}
+
+std::optional<std::u16string> chooseFileWithQt(QtWindowSystem& system, const FileChooserRequest& request,
+                                               QWidget* owner) {
+  QFileDialog dialog(owner);
+  setUpDialog(dialog, request);
+  for (;;) {
+    system.announceWhenShown(dialog, ShownKind::FileDialog, 0, nullptr);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList picked = dialog.selectedFiles();
+    if (picked.isEmpty()) return std::nullopt;
+    const PickedPath checked = checkPickedPath(picked.first(), request.maxPathLength);
+    if (checked.programPath) return checked.programPath;
+    system.messageBox(checked.refusal, u"Loomtune");
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/qt/qt_simple_controls.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "platform/qt/qt_text.h"
+#include "platform/window/window_styles.h"
+
+namespace platform {
+namespace {
+
+QString shownText(const std::u16string& text) {
+  QString shown = toQString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return shown;
+}
+
+QLabel* makeLabel(const ControlTemplate& control, QWidget* dialog) {
+  auto* label = new QLabel(dialog);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (control.extendedStyle & WS_EX_STATICEDGE) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  return label;
+}
+
+}  // namespace
+
+QtStaticText::QtStaticText(const ControlTemplate& control, QWidget* dialog)
+    : QtControlPeer(control, makeLabel(control, dialog)), label_(static_cast<QLabel*>(widget())) {
+  label_->setTextFormat(Qt::PlainText);
+  label_->setWordWrap(true);
+  const bool centred = (control.style & 0x1F) == SS_CENTER;
+  label_->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+  showText(control.text);
+}
+
+void QtStaticText::showText(const std::u16string& text) { label_->setText(shownText(text)); }
+
+QtPicture::QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog)
+    : QtControlPeer(control, makeLabel(control, dialog)) {
+  auto* label = static_cast<QLabel*>(widget());
+  if (image) label->setPixmap(QPixmap(image));
+}
+
+QtEditBox::QtEditBox(const ControlTemplate& control, QWidget* dialog)
+    : QtControlPeer(control, new QLineEdit(dialog)), edit_(static_cast<QLineEdit*>(widget())) {
+  edit_->setFrame((control.style & WS_BORDER) || (control.extendedStyle & WS_EX_CLIENTEDGE));
+  showText(control.text);
+}
+
+std::u16string QtEditBox::text() const { return toU16String(edit_->text()); }
+
+void QtEditBox::showText(const std::u16string& text) { edit_->setText(toQString(text)); }
+
+QtPushButton::QtPushButton(const ControlTemplate& control, QWidget* dialog, DialogEvents& events)
+    : QtControlPeer(control, new QPushButton(dialog)), button_(static_cast<QPushButton*>(widget())) {
+  // Qt would make every button default in turn; only the template's default button is.
+  button_->setAutoDefault(false);
+  button_->setDefault((control.style & 0xF) == BS_DEFPUSHBUTTON);
+  QObject::connect(button_, &QPushButton::clicked, button_, [&events, id = control.id] { events.buttonClicked(id); });
+  showText(control.text);
+}
+
+void QtPushButton::showText(const std::u16string& text) { button_->setText(toQString(text)); }
+
+}  // namespace platform

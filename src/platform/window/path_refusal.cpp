@@ -1,0 +1,23 @@
+#include "platform/window/path_refusal.h"
+
+#include "platform/window/paths.h"
+#include "platform/window/text.h"
+
+namespace platform {
+
+std::u16string fileNameTooLongMessage(std::size_t maxLength) {
+  return fromAscii("The file name is too long (more than " + std::to_string(maxLength) + " characters).");
+}
+
+std::u16string fileNameUnusableMessage() {
+  return u"This file name cannot be used: it contains a backslash or characters that are not valid UTF-8.";
+}
+
+std::optional<std::u16string> refusalFor(std::string_view hostPath, std::size_t maxLength) {
+  const auto path = programPath(hostPath);
+  if (!path) return fileNameUnusableMessage();
+  if (path->size() > maxLength) return fileNameTooLongMessage(maxLength);
+  return std::nullopt;
+}
+
+}  // namespace platform

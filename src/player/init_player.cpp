@@ -1,0 +1,21 @@
+#include <mikmod.h>
+
+#include "app/main_dlg.h"
+#include "audio/winwave_driver.h"
+#include "player/player_state.h"
+#include "settings/buffer_settings.h"
+
+// A failed start says nothing here: the user has asked for nothing yet, and
+// the first play starts the library again and reports.
+void CMainDlg::InitPlayer() {
+  BufferSettings.bufferMs = defaultBufferMs;
+  BufferSettings.refillPercent = defaultRefillPercent;
+  PlayerState.slider = &m_positionSlider;
+  PlayerState.mainDlg = this;
+  // Only these two: the library's own drivers would bypass the program's output.
+  MikMod_RegisterDriver(&WinWave_Driver);
+  MikMod_RegisterDriver(&drv_nos);
+  MikMod_RegisterAllLoaders();
+  md_mode |= DMODE_SOFT_MUSIC;
+  MikMod_Init("");
+}

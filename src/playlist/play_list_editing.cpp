@@ -1,0 +1,71 @@
+#include <array>
+#include <utility>
+
+#include "app/main_dlg.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/message_box.h"
+#include "playlist/display_name.h"
+
+namespace {
+
+constexpr char16_t addFilter[] = u"MOD-type files\0*.mod;*.med;*.s3m;*.stm;*.xm\0";
+constexpr char16_t addTitle[] = u"Open MOD or similar file";
+constexpr char16_t playListFull[] = u"The play list is full (50 entries).\nRemove an entry to add another file.";
+
+}  // namespace
+
+void CMainDlg::AddFile() {
+  if (m_list.GetCount() >= playListCapacity) {
+    platform::MessageBox(playListFull);
+    return;
+  }
+  std::array<char16_t, 260> file{};
+  platform::OpenFileName record;
+  record.owner = this;
+  record.filter = addFilter;
+  record.file = file.data();
+  record.maxFile = file.size();
+  record.title = addTitle;
+  record.flags = platform::OFN_EXPLORER;
+  if (platform::GetOpenFileName(record) == 0) return;
+
+  const std::u16string path(file.data());
+  const int index = m_list.AddString(DisplayName(path));
+  if (index == platform::LB_ERR) return;  // a refused name keeps no path
+  if (index >= playListCapacity) {
+    m_list.DeleteString(index);  // no slot to keep its path in
+    return;
+  }
+  m_paths[index] = path;
+  m_list.SetCurSel(index);
+}
+
+void CMainDlg::RemoveSelected() {
+  const int selected = m_list.GetCurSel();
+  if (selected == platform::LB_ERR) return;
+  m_list.DeleteString(selected);
+  // The old last slot keeps its path; slots at or beyond the count are never read.
+  for (int i = selected; i < m_list.GetCount(); ++i) m_paths[i] = m_paths[i + 1];
+  // The following entry now has this index; after the last entry nothing is selected.
+  m_list.SetCurSel(selected);
+}
+
+void CMainDlg::MoveUp() {
+  const int selected = m_list.GetCurSel();
+  if (selected == platform::LB_ERR || selected == 0) return;
+  std::swap(m_paths[selected], m_paths[selected - 1]);
+  const std::u16string name = m_list.GetText(selected);
+  m_list.DeleteString(selected);
+  m_list.InsertString(selected - 1, name);
+  m_list.SetCurSel(selected - 1);
+}
+
+void CMainDlg::MoveDown() {
+  const int selected = m_list.GetCurSel();
+  if (selected == platform::LB_ERR || selected == m_list.GetCount() - 1) return;
+  std::swap(m_paths[selected], m_paths[selected + 1]);
+  const std::u16string name = m_list.GetText(selected);
+  m_list.DeleteString(selected);
+  m_list.InsertString(selected + 1, name);
+  m_list.SetCurSel(selected + 1);
+}

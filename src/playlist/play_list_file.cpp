@@ -1,0 +1,77 @@
+#include <algorithm>
+#include <vector>
+
+#include "app/main_dlg.h"
+#include "platform/window/file.h"
+#include "platform/window/file_dialogs.h"
+#include "platform/window/message_box.h"
+#include "playlist/display_name.h"
+#include "playlist/play_list_reader.h"
+#include "playlist/play_list_record.h"
+
+namespace {
+
+constexpr char16_t playListFilter[] = u"MOD Play List (*.mpl)|*.mpl|All Files (*.*)|*.*||";
+constexpr std::uint32_t playListDialogFlags = platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT;
+
+std::u16string leftOutMessage(const std::vector<std::u16string>& names) {
+  std::u16string text = u"Their paths are too long for a play list file, so these entries were not saved:";
+  for (const auto& name : names) text += u"\n" + name;
+  return text;
+}
+
+}  // namespace
+
+void CMainDlg::LoadPlayList() {
+  m_list.ResetContent();
+  platform::FileDialog dialog(true, nullptr, nullptr, playListDialogFlags, playListFilter, nullptr);
+  if (dialog.DoModal() != platform::IDOK) return;
+  platform::File file;
+  if (!file.Open(dialog.GetPathName(), platform::File::modeRead)) {
+    platform::MessageBox(u"Can't open load file");
+    return;
+  }
+  const PlayListContent content =
+      readPlayList([&file](void* buffer, std::uint32_t count) { return file.Read(buffer, count); }, playListCapacity);
+  file.Close();
+  for (const auto& path : content.paths) {
+    const int index = m_list.AddString(DisplayName(path));
+    if (index < 0 || index >= playListCapacity) break;
+    m_paths[index] = path;
+  }
+  if (file.readFailed()) {
+    platform::MessageBox(u"Can't read load file");
+    return;
+  }
+  if (content.end == PlayListEnd::CutShort) return;
+  m_list.SetCurSel(0);
+  if (content.end == PlayListEnd::OverCapacity) {
+    platform::MessageBox(u"A play list holds 50 entries: only the first 50 entries of the file were loaded.");
+  }
+}
+
+void CMainDlg::SavePlayList() {
+  platform::FileDialog dialog(false, u"mpl", u"list.mpl", playListDialogFlags, playListFilter, nullptr);
+  if (dialog.DoModal() != platform::IDOK) return;
+  platform::File file;
+  if (!file.Open(dialog.GetPathName(), platform::File::modeCreate | platform::File::modeWrite)) {
+    platform::MessageBox(u"Can't open save file");
+    return;
+  }
+  std::vector<std::u16string> leftOut;
+  PlayListRecordBuffer record;
+  for (int i = 0; i < std::min(m_list.GetCount(), playListCapacity); ++i) {
+    const auto size = encodePlayListRecord(m_paths[i], record);
+    if (!size) {
+      leftOut.push_back(m_list.GetText(i));
+    } else if (!file.Write(record.data(), static_cast<std::uint32_t>(*size))) {
+      break;
+    }
+  }
+  // Closing puts the new file in place only when every record was written.
+  if (!file.Close()) {
+    platform::MessageBox(u"Can't write save file");
+    return;
+  }
+  if (!leftOut.empty()) platform::MessageBox(leftOutMessage(leftOut));
+}

@@ -1,0 +1,5 @@
+#include "settings/about_dlg.h"
+
+#include "app/resource_ids.h"
+
+CAboutDlg::CAboutDlg(platform::Dialog* parent) : platform::Dialog(resource::aboutDialog, parent) {}

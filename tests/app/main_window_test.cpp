@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/main_app.h"
+#include "app/resource_ids.h"
+#include "player/player_state.h"
+#include "support/headless_main_window.h"
+
+using platform::HeadlessDialog;
+using platform::IconSize;
+using test_support::HeadlessProgramWindows;
+using test_support::tapCell;
+using test_support::withMainWindow;
+
+namespace {
+
+constexpr char firstSong[] = "/usr/share/games/tecnoballz/musics/area1-game.mod";
+constexpr char secondSong[] = "/usr/share/games/tecnoballz/musics/area2-game.mod";
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  HeadlessProgramWindows system;
+};
+
+TEST_F(MainWindowTest, OpensEmptyCentredWithItsIconAndTheFocusOnTheSlider) {
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    EXPECT_EQ(window.caption(), u"Loomtune");
+    EXPECT_TRUE(window.isCentred());
+    EXPECT_EQ(window.icon(IconSize::Big), resource::applicationIcon);
+    EXPECT_EQ(window.icon(IconSize::Small), resource::applicationIcon);
+    EXPECT_EQ(window.focusedControlId(), resource::positionSlider);
+    EXPECT_EQ(dialog.m_list.GetCount(), 0);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+    EXPECT_EQ(dialog.GetDlgItem(resource::informationText)->GetWindowText(), u"");
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), dialog.m_positionSlider.GetRangeMin());
+    EXPECT_EQ(dialog.m_pressedCell, -1);
+    EXPECT_EQ(window.clientRect(), (platform::Rect{0, 0, 240, 264}));
+  });
+}
+
+TEST_F(MainWindowTest, ConstructionLoadsTheIconAndKnowsNoPressedCell) {
+  const CMainDlg dialog(nullptr);
+  EXPECT_EQ(dialog.m_hIcon.resourceId, resource::applicationIcon);
+  EXPECT_EQ(dialog.m_pressedCell, -1);
+  EXPECT_EQ(dialog.templateId(), resource::mainDialog);
+}
+
+struct EndingCase {
+  const char* name;
+  std::function<void(CMainDlg&, HeadlessDialog&)> act;
+  int result;
+};
+
+// The module library takes its loaders once per process: one main window per test.
+class MainWindowEndingTest : public ::testing::TestWithParam<EndingCase> {
+ protected:
+  HeadlessProgramWindows system;
+};
+
+TEST_P(MainWindowEndingTest, EndsTheWindow) {
+  bool ended = false;
+  const int result = withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    GetParam().act(dialog, window);
+    ended = window.isEnded();
+  });
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(result, GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StopCellEnterEscapeAndCloseButton, MainWindowEndingTest,
+    ::testing::Values(EndingCase{"StopCell", [](CMainDlg& d, HeadlessDialog& w) { tapCell(d, w, 5); }, platform::IDOK},
+                      EndingCase{"Enter", [](CMainDlg&, HeadlessDialog& w) { w.pressEnter(); }, platform::IDOK},
+                      EndingCase{"Escape", [](CMainDlg&, HeadlessDialog& w) { w.pressEscape(); }, platform::IDCANCEL},
+                      EndingCase{"CaptionOkButton", [](CMainDlg&, HeadlessDialog& w) { w.pressCloseButton(); },
+                                 platform::IDOK}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, TheApplicationRunsTheMainWindowAndReturnsFalse) {
+  CMainDlg* running = nullptr;
+  CMainApp app;
+  system.onNextDialog([&](HeadlessDialog& window) {
+    running = app.m_pMainWnd;
+    window.pressEnter();
+  });
+  EXPECT_FALSE(app.InitInstance());
+  ASSERT_EQ(system.dialogsShown.size(), 1u);
+  EXPECT_EQ(system.dialogsShown[0], resource::mainDialog);
+  EXPECT_NE(running, nullptr);
+  EXPECT_EQ(app.m_pMainWnd, nullptr) << "left pointing at a window that is gone";
+}
+
+// Each play-list cell, tapped on a list of two songs with the second selected.
+TEST_F(MainWindowTest, PlayListCellsRunTheirCommands) {
+  system.answerNextFileDialog(firstSong);
+  system.answerNextFileDialog(secondSong);
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    tapCell(dialog, window, 12);
+    tapCell(dialog, window, 12);
+    ASSERT_EQ(system.fileRequests.size(), 2u) << "plus asks for a file";
+    ASSERT_EQ(dialog.m_list.GetCount(), 2);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+
+    tapCell(dialog, window, 14);
+    EXPECT_EQ(dialog.m_list.GetText(0), u"area2-game.mod") << "arrow up";
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    tapCell(dialog, window, 15);
+    EXPECT_EQ(dialog.m_list.GetText(1), u"area2-game.mod") << "arrow down";
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+
+    tapCell(dialog, window, 13);
+    EXPECT_EQ(dialog.m_list.GetCount(), 1) << "minus";
+    tapCell(dialog, window, 16);
+    EXPECT_EQ(system.fileRequests.size(), 2u) << "the bottom rows run nothing";
+    EXPECT_EQ(dialog.m_list.GetCount(), 1);
+
+    tapCell(dialog, window, 11);
+    ASSERT_EQ(system.fileRequests.size(), 3u);
+    EXPECT_TRUE(system.fileRequests.back().save) << "save asks where to save";
+    tapCell(dialog, window, 10);
+    ASSERT_EQ(system.fileRequests.size(), 4u);
+    EXPECT_FALSE(system.fileRequests.back().save) << "open asks for a play list";
+    EXPECT_FALSE(window.isEnded());
+  });
+}
+
+TEST_F(MainWindowTest, TransportCellsRunTheirCommands) {
+  system.answerNextFileDialog(firstSong);
+  system.answerNextFileDialog(secondSong);
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.AddFile();
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+
+    tapCell(dialog, window, 0);
+    EXPECT_TRUE(window.timerRunning(99)) << "play";
+    EXPECT_STREQ(PlayerState.fileName, firstSong);
+
+    tapCell(dialog, window, 1);
+    EXPECT_FALSE(window.timerRunning(99)) << "pause stops";
+
+    tapCell(dialog, window, 3);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
+    EXPECT_STREQ(PlayerState.fileName, secondSong);
+    EXPECT_TRUE(window.timerRunning(99));
+
+    tapCell(dialog, window, 2);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
+    EXPECT_STREQ(PlayerState.fileName, firstSong);
+
+    bool optionsShown = false;
+    system.onNextDialog([&](HeadlessDialog& options) {
+      optionsShown = options.dialogTemplate().id == resource::optionsDialog;
+      options.pressEscape();
+    });
+    tapCell(dialog, window, 4);
+    EXPECT_TRUE(optionsShown) << "list opens the options";
+    EXPECT_FALSE(window.timerRunning(99)) << "the options stop the song first";
+    EXPECT_FALSE(window.isEnded());
+
+    tapCell(dialog, window, 5);
+    EXPECT_TRUE(window.isEnded()) << "stop ends the program";
+    EXPECT_EQ(window.result(), platform::IDOK);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/resource_ids.h"
+#include "player/player_state.h"
+#include "support/headless_main_window.h"
+
+using platform::HeadlessDialog;
+using platform::Point;
+using platform::Rect;
+using test_support::cellCentre;
+using test_support::HeadlessProgramWindows;
+using test_support::withMainWindow;
+
+namespace {
+
+class StripCellsTest : public ::testing::Test {
+ protected:
+  HeadlessProgramWindows system;
+};
+
+// The strips stand where the template and their bitmaps put them, in client pixels.
+TEST_F(StripCellsTest, StripRectanglesAreTheStripsInClientCoordinates) {
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
+    EXPECT_EQ(dialog.m_transportRect, (Rect{12, 226, 225, 250}));
+    EXPECT_EQ(dialog.m_playListRect, (Rect{201, 12, 225, 159}));
+  });
+}
+
+struct CellCase {
+  const char* name;
+  bool transport;  // offsets from the transport strip's top left, else the play-list strip's
+  int dx;
+  int dy;
+  int cell;
+};
+
+const CellCase cellCases[] = {
+    {"transport left edge", true, 0, 0, 0},
+    {"transport 35 right is play", true, 35, 12, 0},
+    {"transport 36 right is pause", true, 36, 12, 1},
+    {"transport frame line 71 is pause", true, 71, 12, 1},
+    {"transport 72 right is rewind", true, 72, 12, 2},
+    {"transport 143 is fast forward", true, 143, 12, 3},
+    {"transport 144 is list", true, 144, 12, 4},
+    {"transport 180 is stop", true, 180, 12, 5},
+    {"transport last column is stop", true, 212, 23, 5},
+    {"transport right edge is outside", true, 213, 12, -1},
+    {"transport bottom edge is outside", true, 10, 24, -1},
+    {"above the transport strip", true, 10, -1, -1},
+    {"left of the transport strip", true, -1, 12, -1},
+    {"play list top row is open", false, 0, 0, 10},
+    {"play list row 23 is open", false, 12, 23, 10},
+    {"play list row 24 is save", false, 12, 24, 11},
+    {"play list row 48 is plus", false, 12, 48, 12},
+    {"play list row 72 (frame line) is minus", false, 12, 72, 13},
+    {"play list row 96 is arrow up", false, 12, 96, 14},
+    {"play list row 143 is arrow down", false, 12, 143, 15},
+    {"play list row 144 is the bottom rows", false, 12, 144, 16},
+    {"play list row 146 is the bottom rows", false, 23, 146, 16},
+    {"play list bottom edge is outside", false, 12, 147, -1},
+    {"play list right edge is outside", false, 24, 12, -1},
+    {"left of the play-list strip is the list box", false, -1, 12, -1},
+};
+
+TEST_F(StripCellsTest, CellAtFollowsTheGrid) {
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
+    for (const CellCase& c : cellCases) {
+      const Rect& strip = c.transport ? dialog.m_transportRect : dialog.m_playListRect;
+      EXPECT_EQ(dialog.CellAt({strip.left + c.dx, strip.top + c.dy}), c.cell) << c.name;
+    }
+    EXPECT_EQ(dialog.CellAt({0, 0}), -1) << "window corner";
+    EXPECT_EQ(dialog.CellAt({100, 170}), -1) << "information text";
+    EXPECT_EQ(dialog.CellAt({100, 100}), -1) << "list box";
+  });
+}
+
+TEST_F(StripCellsTest, EveryCellCentreFindsItsCell) {
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
+    for (int cell : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16}) {
+      EXPECT_EQ(dialog.CellAt(cellCentre(dialog, cell)), cell);
+    }
+  });
+}
+
+// Press and release sequences, observed through the add cell (12), whose
+// command asks for a file, and the remove cell (13) next to it.
+enum class Where { AddCell, RemoveCell, BottomRows, Outside };
+struct Step {
+  bool press;
+  Where where;
+};
+
+struct SequenceCase {
+  const char* testName;
+  const char* name;
+  std::vector<Step> steps;
+  int commandsRun;
+};
+
+const SequenceCase sequenceCases[] = {
+    {"SameCell", "press and release on the same cell", {{true, Where::AddCell}, {false, Where::AddCell}}, 1},
+    {"DraggedToAnotherCell", "dragged to another cell", {{true, Where::AddCell}, {false, Where::RemoveCell}}, 0},
+    {"ReleasedOutside", "released outside both strips", {{true, Where::AddCell}, {false, Where::Outside}}, 0},
+    {"ReleaseBeforeAnyPress", "release before any press", {{false, Where::AddCell}}, 0},
+    {"PressOutsideThenRelease",
+     "press outside, then release on a cell",
+     {{true, Where::Outside}, {false, Where::AddCell}},
+     0},
+    {"PressOutsideKeepsLastPressedCell",
+     "press outside keeps the last pressed cell",
+     {{true, Where::AddCell}, {false, Where::RemoveCell}, {true, Where::Outside}, {false, Where::AddCell}},
+     1},
+    {"LaterPressReplacesIt",
+     "a later press on another cell replaces it",
+     {{true, Where::RemoveCell}, {true, Where::AddCell}, {false, Where::AddCell}},
+     1},
+    {"ReleaseKeepsPressedCell",
+     "a release does not forget the pressed cell",
+     {{true, Where::AddCell}, {false, Where::AddCell}, {false, Where::AddCell}},
+     2},
+    {"BottomRowsRunNothing", "the bottom rows run nothing", {{true, Where::BottomRows}, {false, Where::BottomRows}}, 0},
+    {"PressedOnBottomRowsReleasedOnAdd",
+     "pressed on the bottom rows, released on add",
+     {{true, Where::BottomRows}, {false, Where::AddCell}},
+     0},
+};
+
+Point pointOf(const CMainDlg& dialog, Where where) {
+  switch (where) {
+    case Where::AddCell:
+      return cellCentre(dialog, 12);
+    case Where::RemoveCell:
+      return cellCentre(dialog, 13);
+    case Where::BottomRows:
+      return cellCentre(dialog, 16);
+    case Where::Outside:
+      return {100, 170};  // the information text passes presses to the window
+  }
+  return {};
+}
+
+// The module library takes its loaders once per process: one main window per test.
+class StripSequenceTest : public ::testing::TestWithParam<SequenceCase> {
+ protected:
+  HeadlessProgramWindows system;
+};
+
+TEST_P(StripSequenceTest, ACommandRunsOnlyWhenReleasedOnTheLastPressedCell) {
+  const SequenceCase& c = GetParam();
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    for (const Step& step : c.steps) {
+      const Point point = pointOf(dialog, step.where);
+      step.press ? window.press(point) : window.release(point);
+    }
+    EXPECT_EQ(static_cast<int>(system.fileRequests.size()), c.commandsRun) << c.name;
+    EXPECT_EQ(dialog.m_list.GetCount(), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(PressAndRelease, StripSequenceTest, ::testing::ValuesIn(sequenceCases),
+                         [](const ::testing::TestParamInfo<SequenceCase>& info) {
+                           return std::string(info.param.testName);
+                         });
+
+TEST_F(StripCellsTest, PlayDraggedToFastForwardRunsNothingUntilReleasedOnPlay) {
+  system.answerNextFileDialog("/usr/share/games/tecnoballz/musics/area1-game.mod");
+  system.answerNextFileDialog("/usr/share/games/tecnoballz/musics/area2-game.mod");
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.AddFile();
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+    PlayerState.fileName[0] = '\0';
+
+    window.press(cellCentre(dialog, 0));
+    window.release(cellCentre(dialog, 3));
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "fast-forward moved the selection";
+    EXPECT_FALSE(window.timerRunning(99)) << "play ran";
+    EXPECT_STREQ(PlayerState.fileName, "");
+
+    window.press({100, 170});
+    window.release(cellCentre(dialog, 0));
+    EXPECT_TRUE(window.timerRunning(99));
+    EXPECT_STREQ(PlayerState.fileName, "/usr/share/games/tecnoballz/musics/area1-game.mod");
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+  });
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/window/backend.h"
+
+// Dialog events written down as text, in order: "ok", "cancel", "button 5",
+// "press 1 10,20", "release 1 10,20", "scroll 7 5 30".
+class RecordingEvents : public platform::DialogEvents {
+ public:
+  explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
+
+  bool initialise() override {
+    log.push_back("initialise");
+    return focusFirstTabStop_;
+  }
+  void okRequested() override { log.push_back("ok"); }
+  void cancelRequested() override { log.push_back("cancel"); }
+  void buttonClicked(int controlId) override { log.push_back("button " + std::to_string(controlId)); }
+  void mousePressed(unsigned flags, platform::Point client) override { log.push_back(mouse("press", flags, client)); }
+  void mouseReleased(unsigned flags, platform::Point client) override {
+    log.push_back(mouse("release", flags, client));
+  }
+  void horizontalScroll(int controlId, unsigned code, int position) override {
+    log.push_back("scroll " + std::to_string(controlId) + " " + std::to_string(code) + " " + std::to_string(position));
+  }
+
+  std::vector<std::string> log;
+
+ private:
+  static std::string mouse(const char* what, unsigned flags, platform::Point client) {
+    return std::string(what) + " " + std::to_string(flags) + " " + std::to_string(client.x) + "," +
+           std::to_string(client.y);
+  }
+
+  bool focusFirstTabStop_;
+};

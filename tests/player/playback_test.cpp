@@ -1,0 +1,516 @@
+#include <mikmod.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/resource_ids.h"
+#include "player/playback_timer.h"
+#include "player/player_fixture.h"
+#include "player/player_state.h"
+#include "player/show_module.h"
+#include "settings/buffer_settings.h"
+
+namespace player_test {
+namespace {
+
+using platform::HeadlessDialog;
+using platform::WaveCall;
+using test_support::ShortSong;
+
+constexpr int playCell = 0;
+constexpr int pauseCell = 1;
+constexpr int previousCell = 2;
+constexpr int nextCell = 3;
+
+// 40 positions of 4 rows at speed 6: about half a second each, 19 s in all.
+ShortSong longSong(const std::string& name) {
+  return {.songName = name, .sampleCount = 2, .positionCount = 40, .rowsPerPosition = 4, .ticksPerRow = 6};
+}
+
+ShortSong quickSong(const std::string& name) { return {.songName = name}; }
+
+std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+std::string playingSongName() {
+  return PlayerState.module && PlayerState.module->songname ? PlayerState.module->songname : "";
+}
+
+using PlaybackTest = PlayerFixture;
+
+// Timer period and device buffer length that a play sets up from the buffer settings.
+struct BufferCase {
+  std::int32_t bufferMs;
+  std::int32_t refillPercent;
+  std::uint32_t bufferLengthMs;
+  unsigned periodMs;
+};
+
+class PlaybackArithmetic : public PlayerFixture, public ::testing::WithParamInterface<BufferCase> {};
+
+TEST_P(PlaybackArithmetic, BufferLengthIsAQuarterAndThePeriodTheRefillShare) {
+  const BufferCase& settings = GetParam();
+  const std::string song = writeSong("song.mod", longSong("Arithmetic"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, song);
+    BufferSettings.bufferMs = settings.bufferMs;
+    BufferSettings.refillPercent = settings.refillPercent;
+    output.clearCalls();
+
+    dialog.PlaySelected();
+
+    EXPECT_EQ(window.timerPeriod(playbackTimerId), settings.periodMs);
+    const auto prepares = output.callsOf(WaveCall::PrepareHeader);
+    ASSERT_EQ(prepares.size(), 5u);
+    const std::uint32_t bytesPerMillisecond4 = 44100 * 4;  // 16-bit stereo frames at 44100 Hz
+    for (const auto& prepare : prepares) {
+      EXPECT_EQ(prepare.bufferLength, bytesPerMillisecond4 * settings.bufferLengthMs / 1000);
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, PlaybackArithmetic,
+                         ::testing::Values(BufferCase{800, 75, 200, 600}, BufferCase{850, 33, 212, 280},
+                                           BufferCase{500, 20, 125, 100}, BufferCase{3000, 100, 750, 3000}));
+
+TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithoutATimer) {
+  BufferSettings = {1234, 42};
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    EXPECT_EQ(BufferSettings.bufferMs, 800);
+    EXPECT_EQ(BufferSettings.refillPercent, 75);
+    EXPECT_EQ(PlayerState.mainDlg, &dialog);
+    EXPECT_EQ(PlayerState.slider, &dialog.m_positionSlider);
+    EXPECT_EQ(deviceOpens(), 1u) << "the library plays through the program's driver";
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_EQ(PlayerState.module, nullptr);
+  });
+}
+
+TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
+  const std::string song = writeSong("song.mod", quickSong("Unplayed"));
+  for (const bool withEntries : {false, true}) {
+    SCOPED_TRACE(withEntries ? "entries, none selected" : "empty list");
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+      if (withEntries) {
+        addFile(dialog, song);
+        addFile(dialog, song);
+        dialog.m_list.SetCurSel(-1);
+      }
+      dialog.SetDlgItemText(resource::informationText, u"as it was");
+      output.clearCalls();
+
+      test_support::tapCell(dialog, window, playCell);
+      windows.advance(5000);
+
+      EXPECT_FALSE(window.timerRunning(playbackTimerId));
+      EXPECT_EQ(informationText(window), u"as it was");
+      EXPECT_TRUE(output.calls().empty()) << "the library was restarted";
+      EXPECT_FALSE(Player_Active());
+    });
+  }
+}
+
+TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
+  const std::string song = writeModule("intro.s3m", test_support::screamTrackerFile(test_support::shortSong(
+                                                        {.songName = "Intro", .sampleCount = 12, .positionCount = 7})));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, song);
+
+    test_support::tapCell(dialog, window, playCell);
+
+    EXPECT_EQ(informationText(window), u"Module name: Intro\nNumber of samples: 12");
+    EXPECT_EQ(dialog.m_positionSlider.GetRangeMin(), 0);
+    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 7);
+    EXPECT_EQ(dialog.m_positionSlider.GetPageSize(), 10);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    EXPECT_TRUE(window.timerRunning(playbackTimerId));
+    EXPECT_EQ(window.timerPeriod(playbackTimerId), 600u);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(PlayerState.fileName, song);
+  });
+}
+
+TEST_F(PlaybackTest, AModuleWithoutANameShowsAnEmptyName) {
+  const std::string song = writeSong("nameless.mod", {.songName = ""});
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    // Every ProTracker file has 31 sample slots.
+    EXPECT_EQ(informationText(window), u"Module name: \nNumber of samples: 31");
+  });
+}
+
+TEST_F(PlaybackTest, SongNameBytesShowAsWindows1252) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    char name[] = "Caf\xe9 \x80";
+    MODULE module{};
+    module.songname = name;
+    module.numsmp = 3;
+    module.numpos = 9;
+
+    ShowModule(dialog, &module);
+
+    EXPECT_EQ(informationText(window), u"Module name: Caf\u00e9 \u20ac\nNumber of samples: 3");
+    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 9);
+  });
+}
+
+TEST_F(PlaybackTest, FilesNamedOutsideAsciiPlay) {
+  const std::string subfolder = "M\u00fasica \u65e5\u672c";
+  std::filesystem::create_directory(folder / std::filesystem::u8path(subfolder));
+  // The low bytes of U+0141 and U+0100 would name "A" and end the name.
+  const std::vector<std::string> names = {"caf\u00e9.mod", "\u0141\u00f3d\u017a.mod", "\u65e5\u672c.mod",
+                                          "\u0100.mod"};
+  std::vector<std::string> paths;
+  for (const std::string& name : names) {
+    paths.push_back(writeSong(subfolder + "/" + name, longSong("Song " + std::to_string(paths.size()))));
+  }
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    for (const std::string& path : paths) addFile(dialog, path);
+    for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
+      SCOPED_TRACE(names[static_cast<std::size_t>(i)]);
+      dialog.m_list.SetCurSel(i);
+      dialog.PlaySelected();
+      EXPECT_TRUE(Player_Active());
+      EXPECT_EQ(informationText(window), informationFor(u16("Song " + std::to_string(i)), 31));
+    }
+  });
+}
+
+TEST_F(PlaybackTest, TheTickFollowsTheSongOnTheSlider) {
+  const std::string song = writeSong("long.mod", longSong("Long"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    int last = 0;
+    for (int tick = 0; tick < 6; ++tick) {
+      playOnePeriod();
+      const int position = dialog.m_positionSlider.GetPos();
+      EXPECT_EQ(position, PlayerState.module->sngpos);
+      EXPECT_EQ(PlayerState.lastPosition, position);
+      EXPECT_GE(position, last);
+      last = position;
+    }
+    // Each tick mixes about a second: two positions of this song.
+    EXPECT_GE(last, 8);
+    EXPECT_LT(last, 40);
+    EXPECT_TRUE(Player_Active());
+  });
+}
+
+TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryAtTheNextTick) {
+  const std::string first = writeSong("first.mod", quickSong("First"));
+  const std::string second = writeSong("second.mod", longSong("Second"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, first);
+    addFile(dialog, second);
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+
+    playOnePeriod();  // the whole song is mixed
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+
+    playOnePeriod();
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_EQ(playingSongName(), "Second");
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
+  });
+}
+
+TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
+  const std::string first = writeSong("first.mod", quickSong("First"));
+  const std::string last = writeSong("last.mod", quickSong("Last"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, first);
+    addFile(dialog, last);
+    dialog.PlaySelected();
+    for (int tick = 0; tick < 5; ++tick) playOnePeriod();
+    const std::size_t opens = deviceOpens();
+    for (int tick = 0; tick < 5; ++tick) playOnePeriod();
+
+    EXPECT_EQ(deviceOpens(), opens) << "something played after the last entry";
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(informationText(window), informationFor(u"Last", 31));
+
+    test_support::tapCell(dialog, window, playCell);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(playingSongName(), "Last");
+    EXPECT_EQ(PlayerState.module->sngpos, 0);
+  });
+}
+
+TEST_F(PlaybackTest, TheAdvanceGoesByTheSelectionNotByTheSongPlaying) {
+  const std::string x = writeSong("x.mod", quickSong("X"));
+  const std::string y = writeSong("y.mod", quickSong("Y"));
+  const std::string z = writeSong("z.mod", quickSong("Z"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, x);
+    addFile(dialog, y);
+    addFile(dialog, z);
+    dialog.m_list.SetCurSel(1);
+    dialog.PlaySelected();
+    dialog.RemoveSelected();  // Z, now the last entry, takes the selection
+    ASSERT_EQ(dialog.m_list.GetCurSel(), 1);
+    const std::size_t opens = deviceOpens();
+
+    for (int tick = 0; tick < 4; ++tick) playOnePeriod();
+
+    EXPECT_EQ(deviceOpens(), opens) << "Z was played";
+    EXPECT_EQ(informationText(window), informationFor(u"Y", 31));
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+  });
+}
+
+TEST_F(PlaybackTest, WithNoSelectionTheAdvanceStartsAtTheFirstEntry) {
+  const std::string first = writeSong("first.mod", longSong("First"));
+  const std::string second = writeSong("second.mod", quickSong("Second"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addFile(dialog, first);
+    addFile(dialog, second);
+    dialog.PlaySelected();  // the second
+    dialog.m_list.SetCurSel(-1);
+    playOnePeriod();
+    playOnePeriod();
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    EXPECT_EQ(playingSongName(), "First");
+  });
+}
+
+TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
+  const std::string song = writeSong("long.mod", longSong("Long"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    playOnePeriod();
+    ASSERT_LT(dialog.m_positionSlider.GetPos(), 5);
+
+    window.moveTrackBar(resource::positionSlider, 30);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 30);
+    EXPECT_LT(PlayerState.module->sngpos, 5) << "the song moved before the tick";
+    playOnePeriod();
+
+    EXPECT_GE(PlayerState.module->sngpos, 30);
+    EXPECT_LE(PlayerState.module->sngpos, 33);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), PlayerState.module->sngpos);
+    const int afterSeek = PlayerState.module->sngpos;
+    playOnePeriod();
+    EXPECT_GT(PlayerState.module->sngpos, afterSeek) << "the song goes on from there";
+    EXPECT_TRUE(Player_Active());
+  });
+}
+
+TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheNextTickMovesOn) {
+  const std::string first = writeSong("first.mod", longSong("First"));
+  const std::string second = writeSong("second.mod", longSong("Second"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, first);
+    addFile(dialog, second);
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+    playOnePeriod();
+
+    window.moveTrackBar(resource::positionSlider, 40);
+    playOnePeriod();
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+
+    playOnePeriod();
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_EQ(playingSongName(), "Second");
+    EXPECT_TRUE(Player_Active());
+  });
+}
+
+TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
+  const std::string song = writeSong("long.mod", longSong("Long"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    for (int tick = 0; tick < 3; ++tick) playOnePeriod();
+    ASSERT_GT(PlayerState.module->sngpos, 0);
+
+    test_support::tapCell(dialog, window, pauseCell);
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    ASSERT_NE(PlayerState.module, nullptr);
+    EXPECT_EQ(playingSongName(), "Long") << "the file is loaded again, unstarted";
+    const std::size_t writes = output.countOf(WaveCall::Write);
+    windows.advance(5000);
+    EXPECT_EQ(output.countOf(WaveCall::Write), writes) << "sound was mixed while paused";
+
+    test_support::tapCell(dialog, window, playCell);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(PlayerState.module->sngpos, 0);
+    playOnePeriod();
+    EXPECT_LE(PlayerState.module->sngpos, 3) << "playback resumed where it was paused";
+  });
+}
+
+TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
+  const std::string played = writeSong("played.mod", longSong("Played"));
+  const std::string other = writeModule(
+      "other.s3m", test_support::screamTrackerFile(test_support::shortSong({.songName = "Other", .positionCount = 5})));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, played);
+    addFile(dialog, other);
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+    playOnePeriod();
+    playOnePeriod();
+    window.tapListEntry(resource::playList, 1);
+
+    test_support::tapCell(dialog, window, pauseCell);
+
+    EXPECT_EQ(playingSongName(), "Played");
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 40);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_EQ(informationText(window), informationFor(u"Played", 31));
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+  });
+}
+
+TEST_F(PlaybackTest, PauseBeforeAnythingPlayedRestartsTheLibraryWithNoModule) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    const std::size_t opens = deviceOpens();
+    test_support::tapCell(dialog, window, pauseCell);
+    EXPECT_EQ(deviceOpens(), opens + 1);
+    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    windows.advance(5000);
+    EXPECT_FALSE(Player_Active());
+  });
+}
+
+TEST_F(PlaybackTest, PreviousAndNextStepTheSelectionAndPlay) {
+  std::vector<std::string> songs;
+  for (const char* name : {"Zero", "One", "Two"}) songs.push_back(writeSong(std::string(name) + ".mod", longSong(name)));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    for (const std::string& song : songs) addFile(dialog, song);
+    dialog.m_list.SetCurSel(1);
+
+    test_support::tapCell(dialog, window, nextCell);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 2);
+    EXPECT_EQ(playingSongName(), "Two");
+
+    test_support::tapCell(dialog, window, previousCell);
+    test_support::tapCell(dialog, window, previousCell);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    EXPECT_EQ(playingSongName(), "Zero");
+    EXPECT_TRUE(Player_Active());
+  });
+}
+
+struct NoNeighbourCase {
+  const char* label;
+  int selection;  // -1: none
+  int cell;
+};
+
+class NoNeighbour : public PlayerFixture, public ::testing::WithParamInterface<NoNeighbourCase> {};
+
+TEST_P(NoNeighbour, ChangesNothingAndThePlayingModuleGoesOn) {
+  std::vector<std::string> songs;
+  for (const char* name : {"Zero", "One", "Two"}) songs.push_back(writeSong(std::string(name) + ".mod", longSong(name)));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    for (const std::string& song : songs) addFile(dialog, song);
+    dialog.m_list.SetCurSel(GetParam().selection < 0 ? 1 : GetParam().selection);
+    dialog.PlaySelected();
+    playOnePeriod();
+    dialog.m_list.SetCurSel(GetParam().selection);
+    MODULE* playing = PlayerState.module;
+    const int position = playing->sngpos;
+    const std::size_t opens = deviceOpens();
+
+    test_support::tapCell(dialog, window, GetParam().cell);
+
+    EXPECT_EQ(dialog.m_list.GetCurSel(), GetParam().selection);
+    EXPECT_EQ(deviceOpens(), opens);
+    EXPECT_EQ(PlayerState.module, playing);
+    EXPECT_TRUE(Player_Active());
+    playOnePeriod();
+    EXPECT_GT(playing->sngpos, position);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, NoNeighbour,
+                         ::testing::Values(NoNeighbourCase{"PreviousAtTheFirst", 0, previousCell},
+                                           NoNeighbourCase{"NextAtTheLast", 2, nextCell},
+                                           NoNeighbourCase{"PreviousWithoutSelection", -1, previousCell},
+                                           NoNeighbourCase{"NextWithoutSelection", -1, nextCell}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
+  const std::string playing = writeSong("playing.mod", longSong("Playing"));
+  const std::string other = writeSong("other.mod", longSong("Other"));
+  const std::string list = (folder / "list.mpl").string();
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, other);
+    addFile(dialog, playing);
+    dialog.PlaySelected();
+    playOnePeriod();
+    MODULE* module = PlayerState.module;
+    const std::size_t opens = deviceOpens();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"add", [&] { addFile(dialog, other); }},
+        {"move up", [&] { dialog.MoveUp(); }},
+        {"move down", [&] { dialog.MoveDown(); }},
+        {"save", [&] { windows.answerNextFileDialog(list); dialog.SavePlayList(); }},
+        {"load", [&] { windows.answerNextFileDialog(list); dialog.LoadPlayList(); }},
+        {"remove", [&] { dialog.m_list.SetCurSel(1); dialog.RemoveSelected(); }},
+    };
+    for (const auto& [label, edit] : edits) {
+      SCOPED_TRACE(label);
+      const int position = module->sngpos;
+      edit();
+      EXPECT_EQ(deviceOpens(), opens);
+      EXPECT_EQ(PlayerState.module, module);
+      EXPECT_TRUE(Player_Active());
+      EXPECT_TRUE(window.timerRunning(playbackTimerId));
+      playOnePeriod();
+      EXPECT_GT(module->sngpos, position);
+    }
+    EXPECT_TRUE(windows.messages.empty());
+  });
+}
+
+TEST_F(PlaybackTest, TheAdvancePassesOverAMissingFileAndOneOfNoKnownFormat) {
+  const std::string first = writeSong("first.mod", quickSong("First"));
+  const std::string missing = writeSong("missing.mod", quickSong("Missing"));
+  const std::string garbage = writeModule("garbage.mod", std::vector<std::uint8_t>(3000, 0x5A));
+  const std::string last = writeSong("last.mod", longSong("Last"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    for (const std::string& path : {first, missing, garbage, last}) addFile(dialog, path);
+    std::filesystem::remove(missing);
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+    playOnePeriod();
+
+    for (const int entry : {1, 2}) {
+      SCOPED_TRACE(entry);
+      playOnePeriod();
+      EXPECT_EQ(dialog.m_list.GetCurSel(), entry);
+      EXPECT_EQ(PlayerState.module, nullptr);
+      EXPECT_EQ(informationText(window), u"");
+      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+      EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+      EXPECT_TRUE(window.timerRunning(playbackTimerId));
+    }
+    playOnePeriod();
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 3);
+    EXPECT_EQ(playingSongName(), "Last");
+    EXPECT_TRUE(Player_Active());
+    EXPECT_TRUE(windows.messages.empty());
+  });
+}
+
+}  // namespace
+}  // namespace player_test

@@ -1,0 +1,69 @@
+#include "player/player_fixture.h"
+
+#include <mikmod.h>
+
+#include <cstdlib>
+
+#include "app/resource_ids.h"
+#include "player/playback_timer.h"
+#include "player/player_state.h"
+
+namespace player_test {
+namespace {
+
+std::filesystem::path makePrivateFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "loomtune-player-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
+  return pattern;
+}
+
+}  // namespace
+
+PlayerFixture::PlayerFixture() : folder(makePrivateFolder()) { platform::installWaveOutput(&output); }
+
+PlayerFixture::~PlayerFixture() {
+  MikMod_DisableOutput();
+  Player_Free(PlayerState.module);
+  MikMod_Exit();
+  PlayerState = PlayerStateRecord{};
+  platform::installWaveOutput(nullptr);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+std::string PlayerFixture::writeModule(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
+  const std::filesystem::path path = folder / std::filesystem::u8path(fileName);
+  EXPECT_TRUE(test_support::writeFile(path, bytes)) << fileName;
+  return path.string();
+}
+
+std::string PlayerFixture::writeSong(const std::string& fileName, const test_support::ShortSong& song) {
+  return writeModule(fileName, test_support::protrackerFile(test_support::shortSong(song)));
+}
+
+void PlayerFixture::addFile(CMainDlg& dialog, const std::string& hostPath) {
+  windows.answerNextFileDialog(hostPath);
+  dialog.AddFile();
+}
+
+void PlayerFixture::runMainWindow(const test_support::MainWindowBody& body) {
+  test_support::withMainWindow(windows, body);
+}
+
+void PlayerFixture::playOnePeriod() {
+  output.completeAll();
+  windows.advance(static_cast<unsigned>(PlaybackTimerPeriod()));
+}
+
+std::u16string PlayerFixture::informationText(platform::HeadlessDialog& window) const {
+  return window.control(resource::informationText)->text();
+}
+
+std::size_t PlayerFixture::deviceOpens() const { return output.countOf(platform::WaveCall::Open); }
+
+std::u16string informationFor(const std::u16string& songName, int sampleCount) {
+  const std::string digits = std::to_string(sampleCount);
+  return u"Module name: " + songName + u"\nNumber of samples: " + std::u16string(digits.begin(), digits.end());
+}
+
+}  // namespace player_test
