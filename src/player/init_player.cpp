@@ -1,7 +1,7 @@
 #include <mikmod.h>
 
 #include "app/main_dlg.h"
-#include "audio/winwave_driver.h"
+#include "player/library_registration.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 
@@ -12,10 +12,7 @@ void CMainDlg::InitPlayer() {
   BufferSettings.refillPercent = defaultRefillPercent;
   PlayerState.slider = &m_positionSlider;
   PlayerState.mainDlg = this;
-  // Only these two: the library's own drivers would bypass the program's output.
-  MikMod_RegisterDriver(&WinWave_Driver);
-  MikMod_RegisterDriver(&drv_nos);
-  MikMod_RegisterAllLoaders();
+  RegisterDriversAndLoaders();
   md_mode |= DMODE_SOFT_MUSIC;
   MikMod_Init("");
 }

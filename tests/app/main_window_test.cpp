@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "app/main_app.h"
@@ -37,6 +38,7 @@ TEST_F(MainWindowTest, OpensEmptyCentredWithItsIconAndTheFocusOnTheSlider) {
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), dialog.m_positionSlider.GetRangeMin());
     EXPECT_EQ(dialog.m_pressedCell, -1);
     EXPECT_EQ(window.clientRect(), (platform::Rect{0, 0, 240, 264}));
+    EXPECT_EQ(dialog.m_list.GetWindowRect(), (platform::Rect{12, 12, 201, 159})) << "meets the play-list strip";
   });
 }
 
@@ -53,7 +55,9 @@ struct EndingCase {
   int result;
 };
 
-// The module library takes its loaders once per process: one main window per test.
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+// Each case runs in a main window of its own.
 class MainWindowEndingTest : public ::testing::TestWithParam<EndingCase> {
  protected:
   HeadlessProgramWindows system;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ const SequenceCase sequenceCases[] = {
      0},
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
+
 Point pointOf(const CMainDlg& dialog, Where where) {
   switch (where) {
     case Where::AddCell:
@@ -142,7 +145,7 @@ Point pointOf(const CMainDlg& dialog, Where where) {
   return {};
 }
 
-// The module library takes its loaders once per process: one main window per test.
+// Each case runs in a main window of its own.
 class StripSequenceTest : public ::testing::TestWithParam<SequenceCase> {
  protected:
   HeadlessProgramWindows system;

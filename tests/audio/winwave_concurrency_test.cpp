@@ -18,26 +18,31 @@ TEST_F(WinWaveConcurrencyTest, CompletionsFromAnotherThreadNeitherLoseNorDoubleA
   startTone();
 
   std::atomic<bool> writing{true};
-  std::size_t completed = 0;
+  std::atomic<std::size_t> completed{0};
   std::thread deviceThread([&] {
     while (writing.load() || device.queuedBuffers() > 0) {
       if (device.completeNext())
-        ++completed;
+        completed.fetch_add(1);
       else
         std::this_thread::yield();
     }
   });
 
   std::uint16_t highest = 0;
-  while (device.countOf(platform::WaveCall::Write) < bufferCount) {
+  for (std::size_t written = 0; written < bufferCount;) {
     MikMod_Update();
     highest = std::max(highest, WinWaveState.queuedCount.load());
+    const std::size_t before = written;
+    written = device.countOf(platform::WaveCall::Write);
+    // Everything given back and still counted as queued: the driver would never write again.
+    if (written == before && completed.load() == written && WinWaveState.queuedCount.load() != 0) break;
   }
   writing.store(false);
   deviceThread.join();
 
   const std::size_t written = device.countOf(platform::WaveCall::Write);
-  EXPECT_EQ(completed, written);
+  EXPECT_GE(written, bufferCount);
+  EXPECT_EQ(completed.load(), written);
   EXPECT_EQ(WinWaveState.queuedCount.load(), 0);
   EXPECT_LE(highest, WINWAVE_BUFFERS);
   device.clearCalls();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -85,7 +86,12 @@ INSTANTIATE_TEST_SUITE_P(Text, Windows1252,
                                          Windows1252Case{0x90, u'\u0090'}, Windows1252Case{0x92, u'\u2019'},
                                          Windows1252Case{0x99, u'\u2122'}, Windows1252Case{0x9D, u'\u009d'},
                                          Windows1252Case{0x9F, u'\u0178'}, Windows1252Case{0xA0, u'\u00a0'},
-                                         Windows1252Case{0xE9, u'\u00e9'}, Windows1252Case{0xFF, u'\u00ff'}));
+                                         Windows1252Case{0xE9, u'\u00e9'}, Windows1252Case{0xFF, u'\u00ff'}),
+                         [](const auto& info) {
+                           char name[8];
+                           std::snprintf(name, sizeof name, "Byte%02X", info.param.byte);
+                           return std::string(name);
+                         });
 
 TEST(Text, Windows1252KeepsEveryByteIncludingZero) {
   EXPECT_EQ(decodeWindows1252(std::string("a\0\x80", 3)), (std::u16string{u'a', u'\0', u'\u20ac'}));

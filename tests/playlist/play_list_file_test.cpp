@@ -126,7 +126,11 @@ TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) 
   const Case cases[] = {
       {"empty file", "", {}, -1},
       {"single zero byte", std::string(1, '\0'), {u""}, 0},
-      {"cut inside a record", record("\\a.mod") + "\x05" "b.x", {u"\\a.mod"}, -1},
+      {"cut inside a record",
+       record("\\a.mod") + "\x05"
+                           "b.x",
+       {u"\\a.mod"},
+       -1},
       {"ending right after a length byte", record("\\a.mod") + "\x04", {u"\\a.mod"}, -1},
       {"zero byte inside a record", record(std::string("\\x\\a\0junk", 9)) + record("b.xm"), {u"\\x\\a", u"b.xm"}, 0},
       {"Windows-1252 from another program", record("\\\xe9\x80.mod"), {u"\\\u00e9\u20ac.mod"}, 0},
@@ -257,8 +261,7 @@ TEST_F(PlayListFileTest, FailureInTheMiddleOfASaveKeepsTheOldPlayList) {
     for (int i = 0; i < 10; ++i) entries.push_back(u"\\new\\" + std::u16string(200, u'a' + i) + u".mod");
     fill(dialog, entries);
     // In a child process, so that the limit does not outlive the test.
-    EXPECT_EXIT(saveOverTheLimitAndExit(dialog, windows, folder.hostPath("out.mpl")), ::testing::ExitedWithCode(0),
-                "");
+    EXPECT_EXIT(saveOverTheLimitAndExit(dialog, windows, folder.hostPath("out.mpl")), ::testing::ExitedWithCode(0), "");
   });
   EXPECT_EQ(saved(), old);
   EXPECT_THAT(folder.names(), ElementsAre("out.mpl"));

@@ -65,7 +65,8 @@ TEST(PlayListReader, RecordCutShortKeepsTheWholeRecordsBefore) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"inside the characters", record("a.mod") + "\x05" "b.x"},
+      {"inside the characters", record("a.mod") + "\x05"
+                                                  "b.x"},
       {"right after the length byte", record("a.mod") + "\x05"},
   };
   for (const auto& c : cases) {

@@ -173,13 +173,13 @@ std::vector<RecordedWaveCall> ScriptedWaveOutput::callsOf(WaveCall call) const {
 
 std::size_t ScriptedWaveOutput::countOf(WaveCall call) const {
   std::lock_guard lock(mutex_);
-  return static_cast<std::size_t>(std::count_if(
-      calls_.begin(), calls_.end(), [call](const RecordedWaveCall& recorded) { return recorded.call == call; }));
+  return counts_[static_cast<std::size_t>(call)];
 }
 
 void ScriptedWaveOutput::clearCalls() {
   std::lock_guard lock(mutex_);
   calls_.clear();
+  counts_.fill(0);
 }
 
 WaveOutHandle ScriptedWaveOutput::handle() const noexcept {
@@ -192,6 +192,7 @@ bool ScriptedWaveOutput::isOpen() const {
 }
 
 RecordedWaveCall& ScriptedWaveOutput::record(WaveCall call, WaveResult result) {
+  ++counts_[static_cast<std::size_t>(call)];
   RecordedWaveCall& recorded = calls_.emplace_back();
   recorded.call = call;
   recorded.result = result;

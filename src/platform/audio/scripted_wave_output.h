@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -85,6 +86,7 @@ class ScriptedWaveOutput final : public WaveOutput {
 
   mutable std::mutex mutex_;
   std::vector<RecordedWaveCall> calls_;
+  std::array<std::size_t, static_cast<std::size_t>(WaveCall::Sleep) + 1> counts_{};
   std::deque<WaveHeader*> queue_;
   bool open_ = false;
   WaveOutCallback callback_ = nullptr;

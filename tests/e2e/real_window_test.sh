@@ -1,0 +1,208 @@
+#!/usr/bin/env bash
+# Drives the real loomtune binary in a real X window (Xvfb) as a person would:
+# mouse clicks and typing only. Sound goes through SDL's disk backend into a
+# file that the test reads while it plays.
+# Usage: real_window_test.sh LOOMTUNE SEND_CLOSE_REQUEST MODULE_DIR OUTPUT_DIR
+set -euo pipefail
+
+loomtune=$1
+send_close_request=$2
+module_dir=$3
+output_dir=$4
+real_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
+
+work=$(mktemp -d)
+xvfb_pid=
+player_pid=
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  import -window root "$output_dir/e2e-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to $1 seconds for the command after it to succeed.
+wait_until() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+start_display() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+start_player() {
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+    "$loomtune" >"$work/player.log" 2>&1 &
+  player_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  window_x=$X
+  window_y=$Y
+}
+
+# Ends the player and checks that it exited cleanly.
+expect_player_exit() {
+  local status=0
+  wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not end ($1)"
+  wait "$player_pid" || status=$?
+  player_pid=
+  [ "$status" -eq 0 ] || fail "the player exited with $status ($1)"
+  if grep -qE "AddressSanitizer|runtime error" "$work/player.log"; then fail "sanitizer report ($1)"; fi
+}
+
+# Mouse at a point of the main window's client area.
+point_at() { xdotool mousemove "$((window_x + $1))" "$((window_y + $2))"; }
+click_at() { point_at "$1" "$2" && xdotool click 1; }
+
+# Strip cells at the centres of their grid squares.
+click_transport_cell() { click_at $((12 + 36 * $1 + 18)) 238; }
+click_play_list_cell() { click_at 213 $((12 + 24 * ($1 - 10) + 12)); }
+click_list_entry() { click_at 60 $((12 + 6 + 16 * $1)); }
+
+# Waits for a window titled $1, puts the pointer on it and types $2 and Enter.
+answer_dialog() {
+  local dialog
+  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || fail "no dialog '$1'"
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+  xdotool type --delay 5 "$2"
+  xdotool key Return
+  wait_until 20 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null" || fail "dialog '$1' stayed open"
+}
+
+screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
+
+# Pixels of a client rectangle (x y width height) of the main window.
+crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
+crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+
+audio_size() { stat -c %s "$work/out.raw" 2>/dev/null || echo 0; }
+
+# Largest absolute 16-bit sample value of the last half second written.
+audio_peak() {
+  tail -c 88200 "$work/out.raw" | od -An -v -t d2 |
+    awk '{ for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v } } END { print m + 0 }'
+}
+audio_is_loud() { [ "$(audio_peak)" -gt 500 ]; }
+audio_is_silent() { [ "$(audio_peak)" -eq 0 ]; }
+audio_grew_past() { [ "$(audio_size)" -gt "$1" ]; }
+audio_shrank_below() { [ "$(audio_size)" -lt "$1" ]; }
+
+play_list_flow() {
+  click_play_list_cell 12
+  answer_dialog "^Open MOD or similar file$" "$module_dir/first.mod"
+  click_play_list_cell 12
+  answer_dialog "^Open MOD or similar file$" "$module_dir/second.mod"
+  click_play_list_cell 12
+  answer_dialog "^Open MOD or similar file$" "$real_module"
+  screenshot list
+
+  click_list_entry 0
+  click_transport_cell 0
+  wait_until 10 audio_is_loud || fail "no sound after play"
+  screenshot playing
+
+  # The two generated songs last well under a second each: every new song
+  # reopens the device, which starts the disk file anew.
+  local size
+  size=$(audio_size)
+  wait_until 20 audio_shrank_below "$size" || fail "the next song did not start by itself"
+  wait_until 20 audio_is_loud || fail "the real module is not heard"
+
+  local start_size start_time end_size end_time
+  start_size=$(audio_size)
+  start_time=$(date +%s%N)
+  crop_of 12 200 214 26 slider-before
+  wait_until 10 audio_grew_past $((start_size + 3 * 176400)) || fail "sound stopped"
+  end_size=$(audio_size)
+  end_time=$(date +%s%N)
+  crop_of 12 200 214 26 slider-after
+  crops_differ slider-before slider-after || fail "the slider did not follow the song"
+  local rate=$(((end_size - start_size) * 1000000000 / (end_time - start_time)))
+  echo "sound rate: $rate bytes per second (real time: 176400)"
+  [ "$rate" -gt 150000 ] && [ "$rate" -lt 200000 ] || fail "sound not at the real-time rate: $rate"
+  screenshot playing-real
+
+  # Drag the slider thumb from near its left end to the middle.
+  point_at 22 213
+  xdotool mousedown 1
+  point_at 70 213
+  point_at 120 213
+  xdotool mouseup 1
+  wait_until 10 audio_is_loud || fail "no sound after seeking"
+
+  click_transport_cell 1
+  wait_until 10 audio_is_silent || fail "pause did not stop the sound"
+
+  click_transport_cell 4
+  local options
+  options=$(timeout 20 xdotool search --sync --onlyvisible --name '^Song Options$' | head -n 1) || fail "no options dialog"
+  eval "$(xdotool getwindowgeometry --shell "$options")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
+  xdotool key Right Right Right
+  import -window "$options" "$output_dir/e2e-options.png"
+  xdotool key Escape
+  wait_until 20 bash -c "! xdotool search --onlyvisible --name '^Song Options$' >/dev/null" || fail "options stayed open"
+
+  click_transport_cell 0
+  wait_until 10 audio_is_loud || fail "no sound after play following the options"
+
+  click_list_entry 0
+  crop_of 12 12 189 147 list-saved
+  click_play_list_cell 11
+  answer_dialog "^Save As$" "$work/saved.mpl"
+  wait_until 10 test -s "$work/saved.mpl" || fail "nothing saved"
+  for path in "$module_dir/first.mod" "$module_dir/second.mod" "$real_module"; do
+    grep -qaF "${path//\//\\}" "$work/saved.mpl" || fail "saved play list lacks $path"
+  done
+
+  : >"$work/empty.mpl"
+  click_play_list_cell 10
+  answer_dialog "^Open$" "$work/empty.mpl"
+  crop_of 12 12 189 147 list-emptied
+  crops_differ list-saved list-emptied || fail "loading an empty play list left entries"
+
+  click_play_list_cell 10
+  answer_dialog "^Open$" "$work/saved.mpl"
+  crop_of 12 12 189 147 list-loaded
+  crops_differ list-saved list-loaded && fail "the loaded play list differs from the saved one"
+  wait_until 10 audio_is_loud || fail "loading play lists stopped the sound"
+
+  click_transport_cell 5
+  expect_player_exit "stop cell"
+}
+
+exit_flows() {
+  start_player
+  "$send_close_request" "$window" || fail "could not send the close request"
+  expect_player_exit "close button"
+
+  for key in Return Escape; do
+    start_player
+    point_at 120 170
+    xdotool key "$key"
+    expect_player_exit "$key"
+  done
+}
+
+mkdir -p "$output_dir"
+start_display
+start_player
+play_list_flow
+exit_flows
+echo "real window test passed"

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <string>
+
+#include "player/playback_timer.h"
+#include "player/player_fixture.h"
+#include "player/player_state.h"
+
+namespace {
+
+using platform::WaveCall;
+
+using PlayListFilePlaybackTest = player_test::PlayerFixture;
+
+// Loading and saving, each with its dialog open over several ticks, while a song plays.
+TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
+  const std::string song =
+      writeSong("song.mod", {.songName = "long", .positionCount = 40, .rowsPerPosition = 4, .ticksPerRow = 6});
+  const std::string list = (folder / "list.mpl").string();
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    MODULE* const playing = PlayerState.module;
+    ASSERT_NE(playing, nullptr);
+    const auto opens = deviceOpens();
+    const auto resets = output.countOf(WaveCall::Reset);
+    const auto writes = output.countOf(WaveCall::Write);
+    windows.setModalDuration(3 * static_cast<unsigned>(PlaybackTimerPeriod()));
+
+    const auto stillPlaying = [&](const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(PlayerState.module, playing);
+      EXPECT_TRUE(Player_Active());
+      EXPECT_TRUE(window.timerRunning(playbackTimerId));
+      EXPECT_EQ(deviceOpens(), opens);
+      EXPECT_EQ(output.countOf(WaveCall::Reset), resets);
+    };
+    windows.answerNextFileDialog(list);
+    dialog.SavePlayList();
+    stillPlaying("saved");
+    windows.answerNextFileDialog(std::nullopt);
+    dialog.LoadPlayList();
+    stillPlaying("load cancelled, list emptied");
+    EXPECT_EQ(dialog.m_list.GetCount(), 0);
+    windows.answerNextFileDialog(list);
+    dialog.LoadPlayList();
+    stillPlaying("loaded");
+    EXPECT_EQ(dialog.m_list.GetCount(), 1);
+    EXPECT_GT(output.countOf(WaveCall::Write), writes) << "the tick went on while the dialogs were open";
+  });
+  EXPECT_TRUE(windows.messages.empty());
+}
+
+}  // namespace
