@@ -1,8 +1,10 @@
 // Qt's own file dialog: filters, case-insensitive matching, save options and the paths it refuses.
 #include <QApplication>
+#include <cstdio>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
@@ -50,20 +52,26 @@ class QtFileChooser : public testing::Test {
   static std::optional<std::u16string> programForm(const QString& host) {
     return programPath(QFile::encodeName(host).toStdString());
   }
-  // Each shown dialog runs the next step; a watchdog rejects a dialog that a step leaves open.
-  void then(std::function<void(QDialog&)> step) {
-    system.onNextShown([step](const ShownDialog& shown) {
-      QTimer::singleShot(10000, &shown.dialog, [&dialog = shown.dialog] {
-        if (!dialog.isVisible()) return;
-        ADD_FAILURE() << "a dialog was left open";
-        dialog.reject();
-      });
-      step(shown.dialog);
+  // A watchdog rejects a dialog that a test step leaves open, so a fault cannot hang the test.
+  static void watch(QDialog& dialog) {
+    QTimer::singleShot(10000, &dialog, [&dialog] {
+      if (!dialog.isVisible()) return;
+      ADD_FAILURE() << "a dialog was left open";
+      dialog.reject();
     });
+  }
+  // Types the file's name into the dialog's name box in the file's folder, as a user would.
+  static void typeName(QFileDialog& dialog, const QString& path) {
+    const QFileInfo info(path);
+    dialog.setDirectory(info.absolutePath());
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(info.fileName());
   }
   void thenFileDialog(std::function<void(QFileDialog&)> step) {
     system.onNextShown([this, step](const ShownDialog& shown) {
       kinds.push_back(shown.kind);
+      watch(shown.dialog);
       auto* fileDialog = qobject_cast<QFileDialog*>(&shown.dialog);
       ASSERT_NE(fileDialog, nullptr);
       step(*fileDialog);
@@ -72,6 +80,7 @@ class QtFileChooser : public testing::Test {
   void thenMessage() {
     system.onNextShown([this](const ShownDialog& shown) {
       kinds.push_back(shown.kind);
+      watch(shown.dialog);
       auto* box = qobject_cast<QMessageBox*>(&shown.dialog);
       ASSERT_NE(box, nullptr);
       messages.push_back(toU16(box->text()));
@@ -126,7 +135,7 @@ TEST_F(QtFileChooser, OpenShowsDescriptionsOnlyAndMatchesCaseInsensitively) {
     dialog.selectNameFilter(dialog.nameFilters().at(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(dialog).contains(QStringLiteral("notes.txt")); }));
     allNames = shownNames(dialog);
-    dialog.selectFile(tune);
+    typeName(dialog, tune);
     pressAccept(dialog);
   });
   EXPECT_EQ(system.chooseFile(request), programForm(tune));
@@ -159,8 +168,7 @@ TEST_P(QtSaveChooser, AddsTheSuffixAndPromptsOnlyWhenAsked) {
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(dialog.testOption(QFileDialog::ReadOnly));
     if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) proposed = name->text();
-    dialog.setDirectory(folder.path());
-    dialog.selectFile(folder.filePath(QStringLiteral("list")));
+    typeName(dialog, folder.filePath(QStringLiteral("list")));
     // Qt's own overwrite prompt runs a loop of its own inside accept().
     QTimer::singleShot(0, &dialog, [&] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -186,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Save, QtSaveChooser,
 TEST_F(QtFileChooser, RefusedPathIsExplainedAndTheDialogShownAgain) {
   const QString backslash = touch(QStringLiteral("a\\b.mod"));
   thenFileDialog([&](QFileDialog& dialog) {
-    dialog.selectFile(backslash);
+    typeName(dialog, backslash);
     pressAccept(dialog);
   });
   thenMessage();
@@ -201,7 +209,7 @@ TEST_F(QtFileChooser, TooLongPathIsRefusedThenAShorterOneTaken) {
   FileChooserRequest request;
   request.maxPathLength = 4;
   thenFileDialog([&](QFileDialog& dialog) {
-    dialog.selectFile(tune);
+    typeName(dialog, tune);
     pressAccept(dialog);
   });
   thenMessage();
@@ -211,7 +219,7 @@ TEST_F(QtFileChooser, TooLongPathIsRefusedThenAShorterOneTaken) {
 
   request.maxPathLength = programForm(tune)->size();
   thenFileDialog([&](QFileDialog& dialog) {
-    dialog.selectFile(tune);
+    typeName(dialog, tune);
     pressAccept(dialog);
   });
   EXPECT_EQ(system.chooseFile(request), programForm(tune)) << "exactly the longest path allowed";
@@ -219,14 +227,15 @@ TEST_F(QtFileChooser, TooLongPathIsRefusedThenAShorterOneTaken) {
 
 TEST_F(QtFileChooser, NamesThatAreNotUtf8AreRefused) {
   const QByteArray folderBytes = QFile::encodeName(folder.path());
-  const QString undecodable = QFile::decodeName(folderBytes + "/caf\xe9.mod");
-  QFile raw(QString::fromUtf8(folderBytes + "/caf\xef\xbf\xbd.mod"));
-  ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
-  raw.close();
-  QFile latin1(undecodable);
+  const QByteArray latin1Name = folderBytes + "/caf\xe9.mod";
+  std::FILE* latin1 = std::fopen(latin1Name.constData(), "w");
+  ASSERT_NE(latin1, nullptr);
+  std::fclose(latin1);
+  const QString undecodable = QFile::decodeName(latin1Name);  // as Qt's dialog lists it
   EXPECT_EQ(checkPickedPath(undecodable, 259).programPath, std::nullopt);
   EXPECT_EQ(checkPickedPath(undecodable, 259).refusal, fileNameUnusableMessage());
-  const QString replacementInName = folder.filePath(QStringLiteral("caf\ufffd.mod"));
+
+  const QString replacementInName = touch(QStringLiteral("t\ufffdne.mod"));
   EXPECT_EQ(checkPickedPath(replacementInName, 259).programPath, programForm(replacementInName))
       << "a real U+FFFD in a name still names its file";
   EXPECT_EQ(checkPickedPath(QStringLiteral("/home/ann/x\\y.mod"), 259).refusal, fileNameUnusableMessage());

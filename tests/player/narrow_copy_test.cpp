@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 
 #include "player/player_state.h"
@@ -15,6 +16,8 @@ struct HostNameCase {
   std::u16string path;
   std::string hostName;
 };
+
+void PrintTo(const HostNameCase& path, std::ostream* out) { *out << path.label; }
 
 class NarrowCopyHostName : public ::testing::TestWithParam<HostNameCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "app/resource_ids.h"
 #include "player/playback_timer.h"
@@ -46,6 +47,10 @@ struct BufferCase {
   std::uint32_t bufferLengthMs;
   unsigned periodMs;
 };
+
+void PrintTo(const BufferCase& settings, std::ostream* out) {
+  *out << settings.bufferMs << " ms, " << settings.refillPercent << " %";
+}
 
 class PlaybackArithmetic : public PlayerFixture, public ::testing::WithParamInterface<BufferCase> {};
 
@@ -413,6 +418,8 @@ struct NoNeighbourCase {
   int selection;  // -1: none
   int cell;
 };
+
+void PrintTo(const NoNeighbourCase& command, std::ostream* out) { *out << command.label; }
 
 class NoNeighbour : public PlayerFixture, public ::testing::WithParamInterface<NoNeighbourCase> {};
 

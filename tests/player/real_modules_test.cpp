@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,47 @@ INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles(
   std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 });
+
+struct Example {
+  const char* fileName;
+  const char* songName;
+};
+
+void PrintTo(const Example& example, std::ostream* out) { *out << example.fileName; }
+
+class ExampleModule : public PlayerFixture, public ::testing::WithParamInterface<Example> {};
+
+// The demo modules a newcomer adds first: they load, show their names and play for
+// about twenty seconds to their end.
+TEST_P(ExampleModule, PlaysToItsEnd) {
+  const char* source = std::getenv("LOOMTUNE_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::filesystem::path path = std::filesystem::path(source) / "examples" / GetParam().fileName;
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
+    addFile(dialog, path.string());
+    dialog.PlaySelected();
+    EXPECT_EQ(informationText(window), informationFor(std::u16string(GetParam().songName, GetParam().songName +
+                                                                        std::strlen(GetParam().songName)),
+                                                      31));
+    int seconds = 0;
+    while (Player_Active() && seconds < 60) {
+      playOnePeriod();
+      ++seconds;
+    }
+    EXPECT_FALSE(Player_Active());
+    EXPECT_GE(seconds, 15);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleModule,
+                         ::testing::Values(Example{"loom-shuttle.mod", "Loom shuttle"},
+                                           Example{"night-weave.mod", "Night weave"}),
+                         [](const auto& info) {
+                           std::string name = info.param.fileName;
+                           name.resize(name.find('.'));
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace player_test

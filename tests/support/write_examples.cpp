@@ -91,7 +91,7 @@ ModuleSpec loomShuttle() {
        {}},
       {"G1", {{0, "B1"}, {4, "D2"}, {8, "G2"}, {12, "B2"}, {16, "D3"}, {20, "B2"}, {24, "G2"}, {28, "D2"}}, {}},
   };
-  ModuleSpec module{.songName = "Loom shuttle", .samples = instruments()};
+  ModuleSpec module{.songName = "Loom shuttle", .samples = instruments(), .patterns = {}, .orders = {}};
   for (const Section& section : sections) module.patterns.push_back(pattern(section, lead, true, 6));
   module.orders = {0, 1, 2, 3, 2, 3};
   return module;
@@ -107,7 +107,7 @@ ModuleSpec nightWeave() {
        {{0, "G#2"}, {6, "B2"}, {8, "E3"}, {12, "D3"}, {16, "B2"}, {20, "G#2"}, {24, "E2"}},
        {{0, "G#1"}, {16, "B1"}}},
   };
-  ModuleSpec module{.songName = "Night weave", .samples = instruments()};
+  ModuleSpec module{.songName = "Night weave", .samples = instruments(), .patterns = {}, .orders = {}};
   module.samples[lead - 1].waveform = Waveform::Triangle;
   module.samples[lead - 1].volume = 56;
   for (const Section& section : sections) module.patterns.push_back(pattern(section, lead, false, 8));
