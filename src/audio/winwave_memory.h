@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstddef>
-
 #include <mikmod.h>
+
+#include <cstddef>
 
 // Where the driver's buffers come from and go back to: the library's allocator,
 // unless a test puts another in its place.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <mikmod.h>
+
 #include <atomic>
 #include <cstdint>
-
-#include <mikmod.h>
 
 #include "platform/audio/wave_output.h"
 
@@ -18,7 +18,7 @@ struct WinWaveStateRecord {
   std::atomic<std::uint16_t> queuedCount = 0;  // written and not yet given back: 0 to 5
   std::uint16_t nextBuffer = 0;                // the buffer Update fills next: 0 to 4
   std::uint32_t bufferBytes = 0;
-  std::int32_t bufferLengthMs = 120;           // changed only by WinWave_SetBufferLength
+  std::int32_t bufferLengthMs = 120;  // changed only by WinWave_SetBufferLength
 };
 
 extern WinWaveStateRecord WinWaveState;

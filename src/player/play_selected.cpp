@@ -1,7 +1,7 @@
+#include <mikmod.h>
+
 #include <algorithm>
 #include <string>
-
-#include <mikmod.h>
 
 #include "app/main_dlg.h"
 #include "player/load_module.h"

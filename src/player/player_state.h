@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include <mikmod.h>
+
+#include <cstdint>
 
 #include "platform/window/controls.h"
 

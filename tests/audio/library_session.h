@@ -1,9 +1,9 @@
 #pragma once
 
+#include <mikmod.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <mikmod.h>
 
 // The module library as the program sets it up: the program's driver first,
 // then the library's no-sound driver, and every loader.

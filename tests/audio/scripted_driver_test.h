@@ -1,11 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include <cstdint>
 #include <vector>
-
-#include <mikmod.h>
 
 #include "audio/library_session.h"
 #include "audio/winwave_driver.h"

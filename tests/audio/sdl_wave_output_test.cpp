@@ -1,3 +1,5 @@
+#include "platform/audio/sdl_wave_output.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 
 #include "audio/notice_log.h"
 #include "audio/temporary_folder.h"
-#include "platform/audio/sdl_wave_output.h"
 
 namespace audio_test {
 namespace {

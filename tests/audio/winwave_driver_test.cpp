@@ -10,8 +10,8 @@ namespace audio_test {
 namespace {
 
 using platform::WaveCall;
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Field;
 
 TEST(WinWaveDriverRecord, NamesTheDriverAndLeavesSamplesAndVoicesToTheMixer) {
@@ -128,8 +128,7 @@ TEST_F(WinWaveInitTest, TheFirstInitUsesBuffersOf120MsAndTheSetterAppliesFromThe
   device.clearCalls();
   ASSERT_EQ(MikMod_Init(""), 0);
   EXPECT_EQ(WinWaveState.bufferBytes, 35280u);
-  EXPECT_THAT(device.callsOf(WaveCall::PrepareHeader),
-              Each(Field(&platform::RecordedWaveCall::bufferLength, 35280u)));
+  EXPECT_THAT(device.callsOf(WaveCall::PrepareHeader), Each(Field(&platform::RecordedWaveCall::bufferLength, 35280u)));
 }
 
 TEST_F(WinWaveInitTest, WithoutAWaveformOutputTheLibraryPlaysThroughNoSound) {
@@ -145,6 +144,19 @@ TEST_F(WinWaveInitTest, WithoutAWaveformOutputTheLibraryPlaysThroughNoSound) {
   EXPECT_TRUE(Player_Active());
   EXPECT_EQ(device.countOf(WaveCall::Open), 0u);
   EXPECT_EQ(device.countOf(WaveCall::Write), 0u);
+}
+
+TEST_F(WinWaveInitTest, ADeviceGoneByTheNextInitIsNotOpened) {
+  ASSERT_EQ(MikMod_Init(""), 0);
+  MikMod_Exit();
+  device.setDeviceCount(0);
+  device.clearCalls();
+
+  MikMod_Init("");
+
+  EXPECT_EQ(MikMod_errno, MMERR_DETECTING_DEVICE);
+  EXPECT_NE(md_driver, &WinWave_Driver);
+  EXPECT_EQ(device.countOf(WaveCall::Open), 0u);
 }
 
 using WinWaveUpdateTest = ScriptedDriverTest;

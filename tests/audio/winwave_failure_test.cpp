@@ -9,8 +9,8 @@ namespace {
 
 using platform::RecordedWaveCall;
 using platform::WaveCall;
-using ::testing::ElementsAre;
 using ::testing::Each;
+using ::testing::ElementsAre;
 using ::testing::Field;
 
 using WinWaveFailureTest = ScriptedDriverTest;
@@ -31,8 +31,8 @@ TEST_F(WinWaveFailureTest, ARefusedOpenReportsTheLibrarysErrorForTheResult) {
     int error;
   };
   const Case cases[] = {
-      {platform::MMSYSERR_BADDEVICEID, 60}, {platform::MMSYSERR_ALLOCATED, 59}, {platform::MMSYSERR_INVALHANDLE, 58},
-      {platform::MMSYSERR_NODRIVER, 18},    {platform::MMSYSERR_NOMEM, 2},      {platform::WAVERR_BADFORMAT, 61},
+      {platform::MMSYSERR_BADDEVICEID, 60}, {platform::MMSYSERR_ALLOCATED, 59},  {platform::MMSYSERR_INVALHANDLE, 58},
+      {platform::MMSYSERR_NODRIVER, 18},    {platform::MMSYSERR_NOMEM, 2},       {platform::WAVERR_BADFORMAT, 61},
       {platform::MMSYSERR_ERROR, 62},       {platform::WAVERR_STILLPLAYING, 62}, {0xFFFF, 62},
   };
   for (const Case& c : cases) {

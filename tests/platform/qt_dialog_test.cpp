@@ -147,6 +147,7 @@ struct KeyCase {
   int focusId;
   Qt::Key key;
   Log expected;
+  friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class QtDialogKeys : public QtDialogFixture, public testing::WithParamInterface<KeyCase> {
@@ -208,6 +209,7 @@ struct CloseCase {
   std::uint32_t extendedStyle;
   const char* handling;
   int result;
+  friend void PrintTo(const CloseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class QtDialogClose : public QtDialogFixture, public testing::WithParamInterface<CloseCase> {

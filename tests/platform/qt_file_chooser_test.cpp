@@ -1,6 +1,7 @@
 // Qt's own file dialog: filters, case-insensitive matching, save options and the paths it refuses.
+#include "platform/qt/qt_file_chooser.h"
+
 #include <QApplication>
-#include <cstdio>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -10,8 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cstdio>
 
-#include "platform/qt/qt_file_chooser.h"
 #include "platform/window/path_refusal.h"
 #include "platform/window/paths.h"
 #include "qt_test_fixture.h"
@@ -140,7 +141,7 @@ TEST_F(QtFileChooser, OpenShowsDescriptionsOnlyAndMatchesCaseInsensitively) {
   });
   EXPECT_EQ(system.chooseFile(request), programForm(tune));
   EXPECT_EQ(descriptions, (QStringList{QStringLiteral("MOD-type files"), QStringLiteral("All Files (*.*)")}));
-  names.sort();
+  names.sort(Qt::CaseInsensitive);
   EXPECT_EQ(names, (QStringList{QStringLiteral("song.MeD"), QStringLiteral("TUNE.MOD")}));
   EXPECT_EQ(allNames.size(), 3) << "*.* shows every file";
 }
@@ -149,6 +150,7 @@ struct SaveCase {
   const char* name;
   bool overwritePrompt;
   bool promptShown;
+  friend void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class QtSaveChooser : public QtFileChooser, public testing::WithParamInterface<SaveCase> {};
@@ -234,6 +236,7 @@ TEST_F(QtFileChooser, NamesThatAreNotUtf8AreRefused) {
   const QString undecodable = QFile::decodeName(latin1Name);  // as Qt's dialog lists it
   EXPECT_EQ(checkPickedPath(undecodable, 259).programPath, std::nullopt);
   EXPECT_EQ(checkPickedPath(undecodable, 259).refusal, fileNameUnusableMessage());
+  std::remove(latin1Name.constData());  // QTemporaryDir cannot name it to remove it
 
   const QString replacementInName = touch(QStringLiteral("t\ufffdne.mod"));
   EXPECT_EQ(checkPickedPath(replacementInName, 259).programPath, programForm(replacementInName))

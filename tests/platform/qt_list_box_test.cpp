@@ -78,6 +78,7 @@ TEST_F(QtListBoxTest, DeletingTheCurrentRowKeepsTheSelectionElsewhere) {
 struct UserInput {
   const char* name;
   std::function<void(QtListBoxTest&)> act;
+  friend void PrintTo(const UserInput& c, std::ostream* out) { *out << c.name; }
 };
 
 class QtListBoxUserInput : public QtListBoxTest, public testing::WithParamInterface<UserInput> {};
@@ -93,21 +94,24 @@ TEST_P(QtListBoxUserInput, NeverDeselects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Input, QtListBoxUserInput,
-    testing::Values(
-        UserInput{"CtrlClickOnTheSelectedEntry", [](QtListBoxTest& t) { t.clickRow(1, Qt::ControlModifier); }},
-        UserInput{"CtrlSpace", [](QtListBoxTest& t) { QTest::keyClick(t.widget_, Qt::Key_Space, Qt::ControlModifier); }},
-        UserInput{"ClickOnEmptySpace",
-                  [](QtListBoxTest& t) {
-                    QTest::mouseClick(t.widget_->viewport(), Qt::LeftButton, {},
-                                      QPoint(5, t.widget_->viewport()->height() - 3));
-                  }},
-        UserInput{"CtrlClickOnEmptySpace",
-                  [](QtListBoxTest& t) {
-                    QTest::mouseClick(t.widget_->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                                      QPoint(5, t.widget_->viewport()->height() - 3));
-                  }},
-        UserInput{"DoubleClickOnTheSelectedEntry",
-                  [](QtListBoxTest& t) { QTest::mouseDClick(t.widget_->viewport(), Qt::LeftButton, {}, t.centreOf(1)); }}),
+    testing::Values(UserInput{"CtrlClickOnTheSelectedEntry",
+                              [](QtListBoxTest& t) { t.clickRow(1, Qt::ControlModifier); }},
+                    UserInput{"CtrlSpace",
+                              [](QtListBoxTest& t) { QTest::keyClick(t.widget_, Qt::Key_Space, Qt::ControlModifier); }},
+                    UserInput{"ClickOnEmptySpace",
+                              [](QtListBoxTest& t) {
+                                QTest::mouseClick(t.widget_->viewport(), Qt::LeftButton, {},
+                                                  QPoint(5, t.widget_->viewport()->height() - 3));
+                              }},
+                    UserInput{"CtrlClickOnEmptySpace",
+                              [](QtListBoxTest& t) {
+                                QTest::mouseClick(t.widget_->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                                  QPoint(5, t.widget_->viewport()->height() - 3));
+                              }},
+                    UserInput{"DoubleClickOnTheSelectedEntry",
+                              [](QtListBoxTest& t) {
+                                QTest::mouseDClick(t.widget_->viewport(), Qt::LeftButton, {}, t.centreOf(1));
+                              }}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(QtListBoxTest, TappingAnEntrySelectsIt) {

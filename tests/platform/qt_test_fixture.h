@@ -7,12 +7,16 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/qt/qt_dialog_peer.h"
 #include "platform/qt/qt_window_system.h"
 #include "recording_events.h"
 #include "test_dialog.h"
+
+// Readable failure messages for Qt's strings.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace qt_test {
 

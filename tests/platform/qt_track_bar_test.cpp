@@ -72,6 +72,7 @@ struct KeyCase {
   Qt::Key key;
   unsigned code;
   int position;  // from 50 in 0..100, page 10
+  friend void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class QtTrackBarKeys : public QtTrackBarTest, public testing::WithParamInterface<KeyCase> {};
@@ -86,16 +87,14 @@ TEST_P(QtTrackBarKeys, MoveAsOnTheHandheld) {
   EXPECT_EQ(events.log, (Log{scroll(GetParam().code, GetParam().position), scroll(TB_ENDTRACK, GetParam().position)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, QtTrackBarKeys,
-                         testing::Values(KeyCase{"Left", Qt::Key_Left, TB_LINEUP, 49},
-                                         KeyCase{"Up", Qt::Key_Up, TB_LINEUP, 49},
-                                         KeyCase{"Right", Qt::Key_Right, TB_LINEDOWN, 51},
-                                         KeyCase{"Down", Qt::Key_Down, TB_LINEDOWN, 51},
-                                         KeyCase{"PageUp", Qt::Key_PageUp, TB_PAGEUP, 40},
-                                         KeyCase{"PageDown", Qt::Key_PageDown, TB_PAGEDOWN, 60},
-                                         KeyCase{"Home", Qt::Key_Home, TB_TOP, 0},
-                                         KeyCase{"End", Qt::Key_End, TB_BOTTOM, 100}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, QtTrackBarKeys,
+    testing::Values(KeyCase{"Left", Qt::Key_Left, TB_LINEUP, 49}, KeyCase{"Up", Qt::Key_Up, TB_LINEUP, 49},
+                    KeyCase{"Right", Qt::Key_Right, TB_LINEDOWN, 51}, KeyCase{"Down", Qt::Key_Down, TB_LINEDOWN, 51},
+                    KeyCase{"PageUp", Qt::Key_PageUp, TB_PAGEUP, 40},
+                    KeyCase{"PageDown", Qt::Key_PageDown, TB_PAGEDOWN, 60}, KeyCase{"Home", Qt::Key_Home, TB_TOP, 0},
+                    KeyCase{"End", Qt::Key_End, TB_BOTTOM, 100}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(QtTrackBarTest, EveryDragStepNotifiesWithTheNewPosition) {
   show();

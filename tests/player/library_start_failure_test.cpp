@@ -1,6 +1,5 @@
-#include <mikmod.h>
-
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include "platform/window/text.h"
 #include "player/playback_timer.h"

@@ -37,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostNameCase{"Ascii", u"\\home\\ann\\mods\\tune.xm", "/home/ann/mods/tune.xm"},
                       HostNameCase{"Latin1", u"\\mods\\caf\u00e9.mod", "/mods/caf\xc3\xa9.mod"},
                       // The low byte of U+0141 would name "A".
-                      HostNameCase{"OutsideLatin1", u"\\mods\\\u0141\u00f3d\u017a.mod", "/mods/\xc5\x81\xc3\xb3\x64\xc5\xba.mod"},
+                      HostNameCase{"OutsideLatin1", u"\\mods\\\u0141\u00f3d\u017a.mod",
+                                   "/mods/\xc5\x81\xc3\xb3\x64\xc5\xba.mod"},
                       // The low byte of U+0100 would end the name there.
                       HostNameCase{"LowByteZero", u"\\mods\\\u0100.mod", "/mods/\xc4\x80.mod"},
                       HostNameCase{"Cjk", u"\\\u65e5\u672c\\\u66f2.s3m", "/\xe6\x97\xa5\xe6\x9c\xac/\xe6\x9b\xb2.s3m"},

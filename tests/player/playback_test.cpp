@@ -1,7 +1,6 @@
-#include <mikmod.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include <filesystem>
 #include <ostream>
@@ -165,8 +164,7 @@ TEST_F(PlaybackTest, FilesNamedOutsideAsciiPlay) {
   const std::string subfolder = "M\u00fasica \u65e5\u672c";
   std::filesystem::create_directory(folder / std::filesystem::u8path(subfolder));
   // The low bytes of U+0141 and U+0100 would name "A" and end the name.
-  const std::vector<std::string> names = {"caf\u00e9.mod", "\u0141\u00f3d\u017a.mod", "\u65e5\u672c.mod",
-                                          "\u0100.mod"};
+  const std::vector<std::string> names = {"caf\u00e9.mod", "\u0141\u00f3d\u017a.mod", "\u65e5\u672c.mod", "\u0100.mod"};
   std::vector<std::string> paths;
   for (const std::string& name : names) {
     paths.push_back(writeSong(subfolder + "/" + name, longSong("Song " + std::to_string(paths.size()))));
@@ -396,7 +394,8 @@ TEST_F(PlaybackTest, PauseBeforeAnythingPlayedRestartsTheLibraryWithNoModule) {
 
 TEST_F(PlaybackTest, PreviousAndNextStepTheSelectionAndPlay) {
   std::vector<std::string> songs;
-  for (const char* name : {"Zero", "One", "Two"}) songs.push_back(writeSong(std::string(name) + ".mod", longSong(name)));
+  for (const char* name : {"Zero", "One", "Two"})
+    songs.push_back(writeSong(std::string(name) + ".mod", longSong(name)));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     for (const std::string& song : songs) addFile(dialog, song);
     dialog.m_list.SetCurSel(1);
@@ -425,7 +424,8 @@ class NoNeighbour : public PlayerFixture, public ::testing::WithParamInterface<N
 
 TEST_P(NoNeighbour, ChangesNothingAndThePlayingModuleGoesOn) {
   std::vector<std::string> songs;
-  for (const char* name : {"Zero", "One", "Two"}) songs.push_back(writeSong(std::string(name) + ".mod", longSong(name)));
+  for (const char* name : {"Zero", "One", "Two"})
+    songs.push_back(writeSong(std::string(name) + ".mod", longSong(name)));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     for (const std::string& song : songs) addFile(dialog, song);
     dialog.m_list.SetCurSel(GetParam().selection < 0 ? 1 : GetParam().selection);
@@ -470,9 +470,21 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
         {"add", [&] { addFile(dialog, other); }},
         {"move up", [&] { dialog.MoveUp(); }},
         {"move down", [&] { dialog.MoveDown(); }},
-        {"save", [&] { windows.answerNextFileDialog(list); dialog.SavePlayList(); }},
-        {"load", [&] { windows.answerNextFileDialog(list); dialog.LoadPlayList(); }},
-        {"remove", [&] { dialog.m_list.SetCurSel(1); dialog.RemoveSelected(); }},
+        {"save",
+         [&] {
+           windows.answerNextFileDialog(list);
+           dialog.SavePlayList();
+         }},
+        {"load",
+         [&] {
+           windows.answerNextFileDialog(list);
+           dialog.LoadPlayList();
+         }},
+        {"remove",
+         [&] {
+           dialog.m_list.SetCurSel(1);
+           dialog.RemoveSelected();
+         }},
     };
     for (const auto& [label, edit] : edits) {
       SCOPED_TRACE(label);

@@ -1,11 +1,10 @@
 // Pressing play on a real window plays through SDL into its disk backend's file.
+#include <gtest/gtest.h>
 #include <mikmod.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -33,8 +32,8 @@ bool holdsSound(const std::filesystem::path& file) {
   std::ifstream stream(file, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(stream), {}};
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const auto sample = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  static_cast<unsigned char>(bytes[i + 1]) << 8);
+    const auto sample =
+        static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
     if (sample > 2000 || sample < -2000) return true;
   }
   return false;

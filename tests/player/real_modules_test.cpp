@@ -1,6 +1,5 @@
-#include <mikmod.h>
-
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,8 +148,8 @@ TEST_P(RealModule, PlaysWithTheNameAndSampleCountOfItsHeader) {
     addFile(dialog, path.string());
     dialog.PlaySelected();
     ASSERT_NE(PlayerState.module, nullptr);
-    EXPECT_EQ(informationText(window), informationFor(std::u16string(header->name.begin(), header->name.end()),
-                                                      header->sampleCount));
+    EXPECT_EQ(informationText(window),
+              informationFor(std::u16string(header->name.begin(), header->name.end()), header->sampleCount));
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), header->positionCount);
 
     int ticks = 0;
@@ -172,7 +171,8 @@ TEST_P(RealModule, PlaysWithTheNameAndSampleCountOfItsHeader) {
 
 INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles()), [](const auto& info) {
   std::string name = info.param.substr(0, info.param.size() - 4);
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 });
 
@@ -194,9 +194,9 @@ TEST_P(ExampleModule, PlaysToItsEnd) {
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
     addFile(dialog, path.string());
     dialog.PlaySelected();
-    EXPECT_EQ(informationText(window), informationFor(std::u16string(GetParam().songName, GetParam().songName +
-                                                                        std::strlen(GetParam().songName)),
-                                                      31));
+    EXPECT_EQ(informationText(window),
+              informationFor(
+                  std::u16string(GetParam().songName, GetParam().songName + std::strlen(GetParam().songName)), 31));
     int seconds = 0;
     while (Player_Active() && seconds < 60) {
       playOnePeriod();

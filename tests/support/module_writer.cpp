@@ -179,7 +179,7 @@ void putScreamTrackerInstrument(Bytes& out, const SampleSpec& sample) {
   putLittleEndian32(out, sample.loop ? length : 0);
   out.push_back(static_cast<std::uint8_t>(sample.volume));
   out.push_back(0);
-  out.push_back(0);                   // not packed
+  out.push_back(0);                    // not packed
   out.push_back(sample.loop ? 1 : 0);  // flags
   putLittleEndian32(out, 8363);        // base rate
   putText(out, "", 12);

@@ -16,7 +16,7 @@ enum class Waveform { Square, Sawtooth, Triangle, Sine, Noise, FallingSine };
 struct SampleSpec {
   std::string name;
   Waveform waveform = Waveform::Square;
-  int cycleBytes = 32;  // one cycle of the wave; 32 bytes sound as middle C at note C-2
+  int cycleBytes = 32;   // one cycle of the wave; 32 bytes sound as middle C at note C-2
   int lengthBytes = 64;  // even
   int volume = 64;       // 0 to 64
   bool loop = true;      // the whole sample repeats

@@ -50,9 +50,9 @@ std::vector<SampleSpec> instruments() {
 }
 
 struct Section {
-  std::string root;                      // the bass note
-  std::map<int, std::string> melody;     // row: note
-  std::map<int, std::string> padNotes;   // row: note
+  std::string root;                     // the bass note
+  std::map<int, std::string> melody;    // row: note
+  std::map<int, std::string> padNotes;  // row: note
 };
 
 // One pattern of two bars that breaks to the next position after them.
@@ -100,9 +100,15 @@ ModuleSpec loomShuttle() {
 // A minor, slow, a sine-like lead over a pad, about 20 seconds.
 ModuleSpec nightWeave() {
   const std::vector<Section> sections = {
-      {"A1", {{0, "A2"}, {6, "C3"}, {8, "B2"}, {12, "A2"}, {16, "E2"}, {24, "G2"}, {28, "A2"}}, {{0, "C2"}, {16, "E2"}}},
-      {"D1", {{0, "F2"}, {6, "A2"}, {8, "G2"}, {12, "F2"}, {16, "D2"}, {24, "E2"}, {28, "F2"}}, {{0, "F2"}, {16, "A2"}}},
-      {"F1", {{0, "C3"}, {6, "A2"}, {8, "C3"}, {12, "D3"}, {16, "C3"}, {24, "A2"}, {28, "G2"}}, {{0, "A1"}, {16, "C2"}}},
+      {"A1",
+       {{0, "A2"}, {6, "C3"}, {8, "B2"}, {12, "A2"}, {16, "E2"}, {24, "G2"}, {28, "A2"}},
+       {{0, "C2"}, {16, "E2"}}},
+      {"D1",
+       {{0, "F2"}, {6, "A2"}, {8, "G2"}, {12, "F2"}, {16, "D2"}, {24, "E2"}, {28, "F2"}},
+       {{0, "F2"}, {16, "A2"}}},
+      {"F1",
+       {{0, "C3"}, {6, "A2"}, {8, "C3"}, {12, "D3"}, {16, "C3"}, {24, "A2"}, {28, "G2"}},
+       {{0, "A1"}, {16, "C2"}}},
       {"E1",
        {{0, "G#2"}, {6, "B2"}, {8, "E3"}, {12, "D3"}, {16, "B2"}, {20, "G#2"}, {24, "E2"}},
        {{0, "G#1"}, {16, "B1"}}},
@@ -123,8 +129,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  const bool written = test_support::writeFile(folder / "loom-shuttle.mod", test_support::protrackerFile(loomShuttle())) &&
-                       test_support::writeFile(folder / "night-weave.mod", test_support::protrackerFile(nightWeave()));
+  const bool written =
+      test_support::writeFile(folder / "loom-shuttle.mod", test_support::protrackerFile(loomShuttle())) &&
+      test_support::writeFile(folder / "night-weave.mod", test_support::protrackerFile(nightWeave()));
   if (!written) {
     std::fprintf(stderr, "%s: cannot write the demo modules\n", folder.c_str());
     return 1;

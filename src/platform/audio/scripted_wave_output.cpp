@@ -37,8 +37,7 @@ WaveResult ScriptedWaveOutput::prepareHeader(WaveOutHandle device, WaveHeader* h
                                              std::uint32_t headerSize) noexcept {
   std::lock_guard lock(mutex_);
   WaveResult result = knows(device) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
-  if (result == MMSYSERR_NOERROR && preparesUntilRefusal_ > 0 && --preparesUntilRefusal_ == 0)
-    result = prepareRefusal_;
+  if (result == MMSYSERR_NOERROR && preparesUntilRefusal_ > 0 && --preparesUntilRefusal_ == 0) result = prepareRefusal_;
   RecordedWaveCall& call = record(WaveCall::PrepareHeader, result);
   call.device = device;
   call.header = header;

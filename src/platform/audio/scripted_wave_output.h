@@ -17,7 +17,7 @@ enum class WaveCall { DeviceCount, Open, PrepareHeader, UnprepareHeader, Write, 
 // Fields that the call does not take stay zero.
 struct RecordedWaveCall {
   WaveCall call;
-  WaveResult result;  // for DeviceCount: the count
+  WaveResult result;     // for DeviceCount: the count
   WaveOutHandle device;  // for Open: the handle given out, null when refused
   WaveHeader* header;
   std::uint32_t headerSize;
@@ -32,10 +32,11 @@ struct RecordedWaveCall {
 };
 
 // The waveform output for tests: it records every call, answers what the test
-// sets, and gives written buffers back only when the test says so. Open and close
-// send WOM_OPEN and WOM_CLOSE, reset gives back every queued buffer, as the real
-// output does. Safe to complete buffers from another thread while the window
-// thread writes; notices are delivered outside its lock, on the completing thread.
+// sets, and gives written buffers back only when the test says so. As the real
+// output does, open and close send WOM_OPEN and WOM_CLOSE, close answers
+// WAVERR_STILLPLAYING while buffers are queued, and reset gives every one back.
+// Buffers may be completed from another thread while the window thread writes;
+// notices are delivered outside its lock, on the completing thread.
 class ScriptedWaveOutput final : public WaveOutput {
  public:
   ScriptedWaveOutput() = default;
@@ -53,10 +54,10 @@ class ScriptedWaveOutput final : public WaveOutput {
   void sleep(std::uint32_t milliseconds) noexcept override;  // recorded, returns at once
 
   // Answers. By default: one device, everything succeeds.
-  void setDeviceCount(std::uint32_t count);  // 0: no waveform output
-  void refuseOpen(WaveResult code);          // every open answers code; MMSYSERR_NOERROR accepts again
+  void setDeviceCount(std::uint32_t count);         // 0: no waveform output
+  void refuseOpen(WaveResult code);                 // every open answers code; MMSYSERR_NOERROR accepts again
   void refusePrepare(WaveResult code, int atCall);  // the atCall-th prepare from now (1 = next) answers code
-  void answerStillPlaying(int times);        // the next `times` closes answer WAVERR_STILLPLAYING
+  void answerStillPlaying(int times);               // the next `times` closes answer WAVERR_STILLPLAYING
 
   // Completions: the oldest queued buffer first, each with WOM_DONE.
   bool completeNext();  // false when nothing is queued

@@ -147,8 +147,7 @@ WaveResult SdlWaveOutput::prepareHeader(WaveOutHandle handle, WaveHeader* header
   return MMSYSERR_NOERROR;
 }
 
-WaveResult SdlWaveOutput::unprepareHeader(WaveOutHandle handle, WaveHeader* header,
-                                          std::uint32_t headerSize) noexcept {
+WaveResult SdlWaveOutput::unprepareHeader(WaveOutHandle handle, WaveHeader* header, std::uint32_t headerSize) noexcept {
   Device* device = deviceFor(handle);
   if (device == nullptr) return MMSYSERR_INVALHANDLE;
   if (header == nullptr || headerSize != sizeof(WaveHeader)) return MMSYSERR_INVALPARAM;

@@ -31,8 +31,8 @@ QtDialogPeer::QtDialogPeer(QtWindowSystem& system, const DialogTemplate& dialogT
     : system_(system),
       templateId_(dialogTemplate.id),
       events_(events),
-      dialog_(std::make_unique<TemplateDialog>(events, (dialogTemplate.extendedStyle & WS_EX_CAPTIONOKBTN) != 0,
-                                               parent)) {
+      dialog_(
+          std::make_unique<TemplateDialog>(events, (dialogTemplate.extendedStyle & WS_EX_CAPTIONOKBTN) != 0, parent)) {
   dialog_->setWindowFlags(windowFlags(dialogTemplate));
   dialog_->setWindowTitle(toQString(dialogTemplate.caption));
   dialog_->setFixedSize(dialogUnitsToPixelsX(dialogTemplate.width), dialogUnitsToPixelsY(dialogTemplate.height));

@@ -37,7 +37,8 @@ QItemSelectionModel::SelectionFlags SelectOnlyListWidget::selectionCommand(const
 
 QtListBox::QtListBox(const ControlTemplate& control, QWidget* dialog)
     : QtControlPeer(control, new SelectOnlyListWidget(dialog)), list_(static_cast<SelectOnlyListWidget*>(widget())) {
-  if (!(control.style & WS_BORDER) && !(control.extendedStyle & WS_EX_CLIENTEDGE)) list_->setFrameShape(QFrame::NoFrame);
+  if (!(control.style & WS_BORDER) && !(control.extendedStyle & WS_EX_CLIENTEDGE))
+    list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

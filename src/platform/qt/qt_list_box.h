@@ -14,8 +14,7 @@ class SelectOnlyListWidget : public QListWidget {
   explicit SelectOnlyListWidget(QWidget* parent);
 
  protected:
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event) const override;
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override;
 };
 
 // The selected index comes from the selection model, never from the current

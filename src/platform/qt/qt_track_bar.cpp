@@ -110,10 +110,9 @@ void TrackBarSlider::wheelEvent(QWheelEvent* event) {
 }
 
 QtTrackBar::QtTrackBar(const ControlTemplate& control, QWidget* dialog, DialogEvents& events)
-    : QtControlPeer(control, new TrackBarSlider(dialog,
-                                                [this, &events, id = control.id](unsigned code) {
-                                                  events.horizontalScroll(id, code, position());
-                                                })),
+    : QtControlPeer(control,
+                    new TrackBarSlider(dialog, [this, &events, id = control.id](
+                                                   unsigned code) { events.horizontalScroll(id, code, position()); })),
       slider_(static_cast<TrackBarSlider*>(widget())) {
   setRange(0, 100);
 }

@@ -20,7 +20,8 @@ QtWindowSystem::~QtWindowSystem() = default;
 std::unique_ptr<DialogPeer> QtWindowSystem::createDialog(const DialogTemplate& dialogTemplate, DialogEvents& events,
                                                          DialogPeer* parent) {
   auto* parentPeer = dynamic_cast<QtDialogPeer*>(parent);
-  QWidget* parentWidget = parentPeer ? &parentPeer->dialog() : nullptr;
+  // Without a parent the window open on top owns the dialog, as the handheld's framework did.
+  QWidget* parentWidget = parentPeer ? &parentPeer->dialog() : QApplication::activeModalWidget();
   return std::make_unique<QtDialogPeer>(*this, dialogTemplate, events, parentWidget);
 }
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "audio/winwave_state.h"
+#include "platform/audio/wave_output.h"
+
+// A device that plays nothing: the buffers written stay queued until
+// giveBackAll(), which the benchmark calls before each update, never inside a write.
+class ReturningWaveOutput final : public platform::WaveOutput {
+ public:
+  std::uint32_t deviceCount() noexcept override { return 1; }
+  platform::WaveResult open(platform::WaveOutHandle* device, std::uint32_t, const platform::WaveFormat*,
+                            platform::WaveOutCallback callback, std::uintptr_t instance,
+                            std::uint32_t) noexcept override {
+    callback_ = callback;
+    instance_ = instance;
+    *device = handle();
+    return platform::MMSYSERR_NOERROR;
+  }
+  platform::WaveResult prepareHeader(platform::WaveOutHandle, platform::WaveHeader* header,
+                                     std::uint32_t) noexcept override {
+    header->flags |= platform::WHDR_PREPARED;
+    return platform::MMSYSERR_NOERROR;
+  }
+  platform::WaveResult unprepareHeader(platform::WaveOutHandle, platform::WaveHeader* header,
+                                       std::uint32_t) noexcept override {
+    header->flags &= ~platform::WHDR_PREPARED;
+    return platform::MMSYSERR_NOERROR;
+  }
+  platform::WaveResult write(platform::WaveOutHandle, platform::WaveHeader* header, std::uint32_t) noexcept override {
+    queued_[count_++] = header;
+    return platform::MMSYSERR_NOERROR;
+  }
+  platform::WaveResult reset(platform::WaveOutHandle) noexcept override {
+    giveBackAll();
+    return platform::MMSYSERR_NOERROR;
+  }
+  platform::WaveResult close(platform::WaveOutHandle) noexcept override { return platform::MMSYSERR_NOERROR; }
+  void sleep(std::uint32_t) noexcept override {}
+
+  void giveBackAll() noexcept {
+    for (std::size_t i = 0; i < count_; ++i)
+      callback_(handle(), platform::WOM_DONE, instance_, reinterpret_cast<std::uintptr_t>(queued_[i]), 0);
+    count_ = 0;
+  }
+
+ private:
+  platform::WaveOutHandle handle() noexcept { return reinterpret_cast<platform::WaveOutHandle>(this); }
+
+  platform::WaveOutCallback callback_ = nullptr;
+  std::uintptr_t instance_ = 0;
+  std::array<platform::WaveHeader*, WINWAVE_BUFFERS> queued_{};
+  std::size_t count_ = 0;
+};

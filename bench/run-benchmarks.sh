@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a build, prints a table of the results and the
+# figures with their goals, and writes the same to bench/results.md.
+# Usage: bench/run-benchmarks.sh <build dir>
+set -euo pipefail
+
+build=${1:?usage: $0 <build dir>}
+here=$(cd "$(dirname "$0")" && pwd)
+repetitions=${BENCH_REPETITIONS:-9}
+
+shopt -s nullglob
+benches=("$build"/bench/*_bench)
+if [ ${#benches[@]} -eq 0 ]; then
+  echo "No benchmarks in $build/bench: build first." >&2
+  exit 1
+fi
+
+rows=$(mktemp)
+out=$(mktemp)
+log=$(mktemp)
+trap 'rm -f "$rows" "$out" "$log"' EXIT
+for bench in "${benches[@]}"; do
+  echo "Running $(basename "$bench") ($repetitions runs of each benchmark, interleaved)..." >&2
+  "$bench" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=csv >/dev/null 2>"$log" ||
+    { cat "$log" >&2; exit 1; }
+  grep '^"' "$out" >>"$rows" || true
+done
+
+# Figures: kind | what | benchmark | second benchmark or number | goal
+#   ratio:   first / second, goal: at most
+#   time:    the benchmark's time in ms, no goal
+#   share:   the benchmark's time as a percentage of a period in ms, goal: below
+figures='ratio|Driver overhead: WinWave_Update against VC_WriteBytes into the same buffers (medians)|BM_WinWaveUpdateFiveBuffers_median|BM_VcWriteBytesFiveBuffers_median|1.02
+time|One WinWave_Update topping up five 200 ms buffers (median)|BM_WinWaveUpdateAtTick_median||
+share|Its share of the 600 ms tick period|BM_WinWaveUpdateAtTick_median|600|0.1'
+
+report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-%m-%d %H:%M %Z')" '
+  function nanoseconds(value, unit) {
+    return value * (unit == "s" ? 1e9 : unit == "ms" ? 1e6 : unit == "us" ? 1e3 : 1)
+  }
+  function shown(ns) {
+    return ns >= 1e6 ? sprintf("%.3f ms", ns / 1e6) : ns >= 1e3 ? sprintf("%.1f us", ns / 1e3) : sprintf("%.0f ns", ns)
+  }
+  {
+    name = $1; gsub(/"/, "", name); sub(/\/iterations:[0-9]+/, "", name)
+    time[name] = nanoseconds($3, $5)
+    if (name ~ /_median$/) { base = name; sub(/_median$/, "", base); order[++count] = base }
+  }
+  END {
+    printf "# Benchmark results\n\nMachine: %d cores. Date: %s.\n\n", cores, date
+    printf "| Benchmark | Median | Fastest run | Spread (stddev / mean) |\n|---|---|---|---|\n"
+    for (i = 1; i <= count; i++) {
+      b = order[i]
+      fastest = (b "_min") in time ? shown(time[b "_min"]) : "-"
+      spread = time[b "_mean"] > 0 ? time[b "_stddev"] / time[b "_mean"] * 100 : 0
+      printf "| %s | %s | %s | %.1f %% |\n", b, shown(time[b "_median"]), fastest, spread
+    }
+    printf "\n| Figure | Measured | Goal | Met |\n|---|---|---|---|\n"
+    n = split(figures, lines, "\n")
+    for (i = 1; i <= n; i++) {
+      split(lines[i], f, "|")
+      if (!(f[3] in time)) { printf "| %s | not measured | | |\n", f[2]; continue }
+      if (f[1] == "ratio") {
+        value = time[f[3]] / time[f[4]]
+        printf "| %s | %.4f | at most %s | %s |\n", f[2], value, f[5], value <= f[5] ? "yes" : "no"
+      } else if (f[1] == "time") {
+        printf "| %s | %s | - | - |\n", f[2], shown(time[f[3]])
+      } else if (f[1] == "share") {
+        value = time[f[3]] / (f[4] * 1e6) * 100
+        printf "| %s | %.4f %% | below %s %% | %s |\n", f[2], value, f[5], value < f[5] ? "yes" : "no"
+      }
+    }
+  }' "$rows")
+
+echo "$report"
+echo "$report" >"$here/results.md"
+echo >&2
+echo "Written to $here/results.md" >&2
