@@ -2,16 +2,17 @@
 # Drives the real loomtune binary in a real X window (Xvfb) as a person would:
 # mouse clicks and typing only. Sound goes through SDL's disk backend into a
 # file that the test reads while it plays.
-# Usage: real_window_test.sh LOOMTUNE SEND_CLOSE_REQUEST MODULE_DIR OUTPUT_DIR
+# Usage: real_window_test.sh LOOMTUNE SEND_CLOSE_REQUEST WRITE_SHORT_SONGS OUTPUT_DIR
 set -euo pipefail
 
 loomtune=$1
 send_close_request=$2
-module_dir=$3
+write_short_songs=$3
 output_dir=$4
 real_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
 
 work=$(mktemp -d)
+module_dir=$work/modules
 xvfb_pid=
 player_pid=
 cleanup() {
@@ -24,6 +25,7 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   import -window root "$output_dir/e2e-failure.png" 2>/dev/null || true
+  for crop in "$work"/*.png; do [ -e "$crop" ] && cp "$crop" "$output_dir/e2e-failure-$(basename "$crop")"; done
   exit 1
 }
 
@@ -74,15 +76,25 @@ click_transport_cell() { click_at $((12 + 36 * $1 + 18)) 238; }
 click_play_list_cell() { click_at 213 $((12 + 24 * ($1 - 10) + 12)); }
 click_list_entry() { click_at 60 $((12 + 6 + 16 * $1)); }
 
-# Waits for a window titled $1, puts the pointer on it and types $2 and Enter.
+# Clicks a cell ($1: the click function, $2: the cell) until a window titled
+# $3 shows; right after a modal dialog closes Qt may still drop a click.
+open_dialog() {
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    "$1" "$2"
+    dialog=$(timeout 4 xdotool search --sync --onlyvisible --name "$3" | head -n 1) && return 0
+  done
+  fail "no dialog '$3'"
+}
+
+# Opens the dialog titled $3 with a cell, types $4 into it and Enter.
 answer_dialog() {
-  local dialog
-  dialog=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || fail "no dialog '$1'"
+  open_dialog "$1" "$2" "$3"
   eval "$(xdotool getwindowgeometry --shell "$dialog")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  xdotool type --delay 5 "$2"
+  xdotool type --delay 5 "$4"
   xdotool key Return
-  wait_until 20 bash -c "! xdotool search --onlyvisible --name '$1' >/dev/null" || fail "dialog '$1' stayed open"
+  wait_until 20 bash -c "! xdotool search --onlyvisible --name '$3' >/dev/null" || fail "dialog '$3' stayed open"
 }
 
 screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
@@ -101,34 +113,41 @@ audio_peak() {
 audio_is_loud() { [ "$(audio_peak)" -gt 500 ]; }
 audio_is_silent() { [ "$(audio_peak)" -eq 0 ]; }
 audio_grew_past() { [ "$(audio_size)" -gt "$1" ]; }
-audio_shrank_below() { [ "$(audio_size)" -lt "$1" ]; }
+
+# Counts how often the file starts anew until it holds $1 bytes (at most $2 seconds).
+count_song_starts_until() {
+  local deadline=$((SECONDS + $2)) last=0 starts=0 size
+  while size=$(audio_size) && [ "$size" -lt "$1" ]; do
+    [ "$size" -lt "$last" ] && starts=$((starts + 1))
+    last=$size
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.05
+  done
+  echo "$starts"
+}
 
 play_list_flow() {
-  click_play_list_cell 12
-  answer_dialog "^Open MOD or similar file$" "$module_dir/first.mod"
-  click_play_list_cell 12
-  answer_dialog "^Open MOD or similar file$" "$module_dir/second.mod"
-  click_play_list_cell 12
-  answer_dialog "^Open MOD or similar file$" "$real_module"
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/second.mod"
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$real_module"
   screenshot list
 
   click_list_entry 0
   click_transport_cell 0
-  wait_until 10 audio_is_loud || fail "no sound after play"
+  # Every song opens the device anew, which starts the disk file again. The two
+  # generated songs last well under a second; only the real module fills two
+  # seconds of sound.
+  local song_starts
+  song_starts=$(count_song_starts_until $((2 * 176400)) 30) || fail "the real module did not go on playing"
+  [ "$song_starts" -ge 2 ] || fail "the songs did not follow each other by themselves ($song_starts new songs)"
+  wait_until 10 audio_is_loud || fail "the real module is not heard"
   screenshot playing
-
-  # The two generated songs last well under a second each: every new song
-  # reopens the device, which starts the disk file anew.
-  local size
-  size=$(audio_size)
-  wait_until 20 audio_shrank_below "$size" || fail "the next song did not start by itself"
-  wait_until 20 audio_is_loud || fail "the real module is not heard"
 
   local start_size start_time end_size end_time
   start_size=$(audio_size)
   start_time=$(date +%s%N)
   crop_of 12 200 214 26 slider-before
-  wait_until 10 audio_grew_past $((start_size + 3 * 176400)) || fail "sound stopped"
+  wait_until 20 audio_grew_past $((start_size + 10 * 176400)) || fail "sound stopped"
   end_size=$(audio_size)
   end_time=$(date +%s%N)
   crop_of 12 200 214 26 slider-after
@@ -136,7 +155,6 @@ play_list_flow() {
   local rate=$(((end_size - start_size) * 1000000000 / (end_time - start_time)))
   echo "sound rate: $rate bytes per second (real time: 176400)"
   [ "$rate" -gt 150000 ] && [ "$rate" -lt 200000 ] || fail "sound not at the real-time rate: $rate"
-  screenshot playing-real
 
   # Drag the slider thumb from near its left end to the middle.
   point_at 22 213
@@ -149,9 +167,8 @@ play_list_flow() {
   click_transport_cell 1
   wait_until 10 audio_is_silent || fail "pause did not stop the sound"
 
-  click_transport_cell 4
-  local options
-  options=$(timeout 20 xdotool search --sync --onlyvisible --name '^Song Options$' | head -n 1) || fail "no options dialog"
+  open_dialog click_transport_cell 4 '^Song Options$'
+  local options=$dialog
   eval "$(xdotool getwindowgeometry --shell "$options")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
   xdotool key Right Right Right
@@ -164,21 +181,20 @@ play_list_flow() {
 
   click_list_entry 0
   crop_of 12 12 189 147 list-saved
-  click_play_list_cell 11
-  answer_dialog "^Save As$" "$work/saved.mpl"
+  answer_dialog click_play_list_cell 11 "^Save As$" "$work/saved.mpl"
   wait_until 10 test -s "$work/saved.mpl" || fail "nothing saved"
   for path in "$module_dir/first.mod" "$module_dir/second.mod" "$real_module"; do
     grep -qaF "${path//\//\\}" "$work/saved.mpl" || fail "saved play list lacks $path"
   done
 
   : >"$work/empty.mpl"
-  click_play_list_cell 10
-  answer_dialog "^Open$" "$work/empty.mpl"
+  answer_dialog click_play_list_cell 10 "^Open$" "$work/empty.mpl"
   crop_of 12 12 189 147 list-emptied
   crops_differ list-saved list-emptied || fail "loading an empty play list left entries"
 
-  click_play_list_cell 10
-  answer_dialog "^Open$" "$work/saved.mpl"
+  answer_dialog click_play_list_cell 10 "^Open$" "$work/saved.mpl"
+  # The same tap as before the save, so that focus and selection look alike.
+  click_list_entry 0
   crop_of 12 12 189 147 list-loaded
   crops_differ list-saved list-loaded && fail "the loaded play list differs from the saved one"
   wait_until 10 audio_is_loud || fail "loading play lists stopped the sound"
@@ -200,7 +216,8 @@ exit_flows() {
   done
 }
 
-mkdir -p "$output_dir"
+mkdir -p "$output_dir" "$module_dir"
+"$write_short_songs" "$module_dir" || fail "could not write the test songs"
 start_display
 start_player
 play_list_flow
