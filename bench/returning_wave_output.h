@@ -2,14 +2,18 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdio>
 
 #include "audio/winwave_state.h"
 #include "platform/audio/wave_output.h"
 
 // A device that plays nothing: the buffers written stay queued until
 // giveBackAll(), which the benchmark calls before each update, never inside a write.
+// Given a file, it appends every buffer written to it, as a renderer would.
 class ReturningWaveOutput final : public platform::WaveOutput {
  public:
+  explicit ReturningWaveOutput(std::FILE* copyTo = nullptr) noexcept : copyTo_(copyTo) {}
+
   std::uint32_t deviceCount() noexcept override { return 1; }
   platform::WaveResult open(platform::WaveOutHandle* device, std::uint32_t, const platform::WaveFormat*,
                             platform::WaveOutCallback callback, std::uintptr_t instance,
@@ -30,6 +34,9 @@ class ReturningWaveOutput final : public platform::WaveOutput {
     return platform::MMSYSERR_NOERROR;
   }
   platform::WaveResult write(platform::WaveOutHandle, platform::WaveHeader* header, std::uint32_t) noexcept override {
+    if (copyTo_ != nullptr && std::fwrite(header->data, 1, header->bufferLength, copyTo_) != header->bufferLength)
+      copyFailed_ = true;
+    bytesWritten_ += header->bufferLength;
     queued_[count_++] = header;
     return platform::MMSYSERR_NOERROR;
   }
@@ -46,9 +53,15 @@ class ReturningWaveOutput final : public platform::WaveOutput {
     count_ = 0;
   }
 
+  std::uint64_t bytesWritten() const noexcept { return bytesWritten_; }
+  bool copyFailed() const noexcept { return copyFailed_; }
+
  private:
   platform::WaveOutHandle handle() noexcept { return reinterpret_cast<platform::WaveOutHandle>(this); }
 
+  std::FILE* copyTo_;
+  bool copyFailed_ = false;
+  std::uint64_t bytesWritten_ = 0;
   platform::WaveOutCallback callback_ = nullptr;
   std::uintptr_t instance_ = 0;
   std::array<platform::WaveHeader*, WINWAVE_BUFFERS> queued_{};

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
   tecnoballz-data
+  openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )
 
 missing=()

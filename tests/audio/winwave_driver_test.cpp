@@ -124,6 +124,8 @@ TEST_F(WinWaveInitTest, TheFirstInitUsesBuffersOf120MsAndTheSetterAppliesFromThe
       << "an open device keeps its buffers";
 
   Player_Stop();
+  Player_Free(module);  // while the library runs, as a restart does
+  module = nullptr;
   MikMod_Exit();
   device.clearCalls();
   ASSERT_EQ(MikMod_Init(""), 0);

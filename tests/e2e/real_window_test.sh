@@ -25,6 +25,7 @@ trap cleanup EXIT
 fail() {
   echo "FAILED: $*" >&2
   import -window root "$output_dir/e2e-failure.png" 2>/dev/null || true
+  cp "$work/player.log" "$output_dir/e2e-failure-player.log" 2>/dev/null || true
   for crop in "$work"/*.png; do [ -e "$crop" ] && cp "$crop" "$output_dir/e2e-failure-$(basename "$crop")"; done
   exit 1
 }
@@ -87,14 +88,25 @@ open_dialog() {
   fail "no dialog '$3'"
 }
 
-# Opens the dialog titled $3 with a cell, types $4 into it and Enter.
+dialog_closed() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
+
+# Opens the dialog titled $3 with a cell, types $4 into its name box and Enter.
+# A slow program (a sanitizer build) can lose the first keys typed into a
+# dialog that has just opened: Qt then says the file was not found, so the
+# message is dismissed and the name typed again.
 answer_dialog() {
   open_dialog "$1" "$2" "$3"
   eval "$(xdotool getwindowgeometry --shell "$dialog")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  xdotool type --delay 5 "$4"
-  xdotool key Return
-  wait_until 20 bash -c "! xdotool search --onlyvisible --name '$3' >/dev/null" || fail "dialog '$3' stayed open"
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$4"
+    xdotool key Return
+    wait_until 5 dialog_closed "$3" && return 0
+    xdotool key Return
+  done
+  fail "dialog '$3' stayed open"
 }
 
 screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }

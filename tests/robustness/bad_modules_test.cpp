@@ -1,0 +1,201 @@
+// Damaged and unusable module files in the play list: the player plays what
+// loads, shows nothing of what does not, and moves on to the next entry.
+#include <gtest/gtest.h>
+#include <mikmod.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/window/paths.h"
+#include "platform/window/text.h"
+#include "player/playback_timer.h"
+#include "player/player_fixture.h"
+#include "player/player_state.h"
+#include "robustness/module_corpus.h"
+#include "robustness/scramble.h"
+
+namespace robustness {
+namespace {
+
+using platform::HeadlessDialog;
+using player_test::informationFor;
+using test_support::ShortSong;
+
+constexpr int playCell = 0;
+constexpr int nextCell = 3;
+constexpr int openCell = 10;
+
+// A damaged module that loads plays for this many ticks before the user skips it.
+constexpr int ticksOfALoadedCopy = 3;
+
+// Ends within its first tick, so the next tick moves on.
+ShortSong leadSong() { return {.songName = "Lead"}; }
+
+// Plays for about twenty seconds.
+ShortSong lastSong() { return {.songName = "Last", .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6}; }
+
+std::u16string shownInformation(const MODULE& module) {
+  return informationFor(module.songname ? platform::decodeWindows1252(module.songname) : u"", module.numsmp);
+}
+
+class BadModuleFixture : public player_test::PlayerFixture {
+ protected:
+  // Plays the entry selected now and every one after it, as the user would
+  // leave them to play, skipping one that loads only after a few ticks.
+  // Answers how many of the entries from `first` on loaded.
+  int playThrough(CMainDlg& dialog, HeadlessDialog& window, const std::vector<std::string>& names, int first) {
+    int loaded = 0;
+    for (int entry = first; entry < static_cast<int>(names.size()); ++entry) {
+      SCOPED_TRACE(names[static_cast<std::size_t>(entry)]);
+      if (dialog.m_list.GetCurSel() != entry) {
+        ADD_FAILURE() << "entry " << entry << " was not reached; the selection is " << dialog.m_list.GetCurSel();
+        return loaded;
+      }
+      if (PlayerState.module == nullptr) {
+        EXPECT_EQ(informationText(window), u"") << "something is shown of a module that did not load";
+        EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+        EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+        EXPECT_TRUE(window.timerRunning(playbackTimerId)) << "no tick left to move on";
+        playOnePeriod();
+        continue;
+      }
+      ++loaded;
+      EXPECT_EQ(informationText(window), shownInformation(*PlayerState.module));
+      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), PlayerState.module->numpos);
+      for (int tick = 0; tick < ticksOfALoadedCopy && dialog.m_list.GetCurSel() == entry && Player_Active(); ++tick) {
+        playOnePeriod();
+      }
+      if (dialog.m_list.GetCurSel() != entry) continue;
+      if (Player_Active()) {
+        test_support::tapCell(dialog, window, nextCell);
+      } else {
+        playOnePeriod();
+      }
+    }
+    return loaded;
+  }
+
+  void addAll(CMainDlg& dialog, const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) addFile(dialog, path);
+    ASSERT_EQ(dialog.m_list.GetCount(), static_cast<int>(paths.size()));
+  }
+};
+
+// The seed module's name as a test name.
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
+class DamagedModules : public BadModuleFixture, public ::testing::WithParamInterface<std::string> {};
+
+// Between a song that ends at once and one that plays on: every damaged copy
+// of the seed module is either played and skipped or passed over, and the
+// last song plays. The copies of one seed are the same in every run.
+TEST_P(DamagedModules, ArePlayedOrPassedOverAndTheNextGoodEntryPlays) {
+  const Bytes seed = seedModule(GetParam());
+  ASSERT_FALSE(seed.empty()) << "cannot read " << GetParam();
+  const std::vector<DamagedModule> copies = damagedCopies(seed, seedFor(GetParam()));
+  ASSERT_LT(copies.size() + 2, static_cast<std::size_t>(CMainDlg::playListCapacity));
+
+  std::vector<std::string> names = {"lead"};
+  std::vector<std::string> paths = {writeSong("lead.mod", leadSong())};
+  for (const DamagedModule& copy : copies) {
+    names.push_back(GetParam() + " " + copy.name);
+    paths.push_back(writeModule(copy.name + ".mod", copy.bytes));
+  }
+  names.push_back("last");
+  paths.push_back(writeSong("last.mod", lastSong()));
+
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addAll(dialog, paths);
+    dialog.m_list.SetCurSel(0);
+    test_support::tapCell(dialog, window, playCell);
+    ASSERT_TRUE(Player_Active());
+    playOnePeriod();
+    ASSERT_FALSE(Player_Active()) << "the lead song did not end within a tick";
+    playOnePeriod();
+
+    const int loaded = playThrough(dialog, window, names, 1);
+    RecordProperty("copies", static_cast<int>(copies.size()));
+    RecordProperty("copiesThatLoaded", loaded - 1);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), static_cast<int>(paths.size()) - 1);
+    EXPECT_TRUE(Player_Active()) << "the last song does not play";
+    EXPECT_EQ(informationText(window), informationFor(u"Last", 31));
+    EXPECT_TRUE(windows.messages.empty());
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, DamagedModules, ::testing::ValuesIn(seedModuleNames()), testName);
+
+// A play list file that names files no module can come from.
+class UnusableFiles : public BadModuleFixture {
+ protected:
+  std::string writePlayList(const std::vector<std::string>& hostPaths) {
+    std::vector<std::uint8_t> bytes;
+    for (const std::string& hostPath : hostPaths) {
+      const std::string record = platform::encodeUtf8(platform::programPath(hostPath).value());
+      bytes.push_back(static_cast<std::uint8_t>(record.size()));
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return writeModule("list.mpl", bytes);
+  }
+
+  // Loads the list through the open button and plays it from its first entry on.
+  void loadAndPlayThrough(const std::vector<std::string>& names, const std::vector<std::string>& hostPaths) {
+    const std::string list = writePlayList(hostPaths);
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+      windows.answerNextFileDialog(list);
+      test_support::tapCell(dialog, window, openCell);
+      ASSERT_EQ(dialog.m_list.GetCount(), static_cast<int>(hostPaths.size()));
+      ASSERT_EQ(dialog.m_list.GetCurSel(), 0);
+      test_support::tapCell(dialog, window, playCell);
+      ASSERT_TRUE(Player_Active());
+      playOnePeriod();
+      playOnePeriod();
+
+      playThrough(dialog, window, names, 1);
+      EXPECT_EQ(dialog.m_list.GetCurSel(), static_cast<int>(hostPaths.size()) - 1);
+      EXPECT_TRUE(Player_Active()) << "the last song does not play";
+      EXPECT_EQ(informationText(window), informationFor(u"Last", 31));
+      EXPECT_TRUE(windows.messages.empty());
+    });
+  }
+};
+
+TEST_F(UnusableFiles, EmptyMissingDirectoriesAndPathsThroughAFileArePassedOver) {
+  const std::string lead = writeSong("lead.mod", leadSong());
+  const std::string empty = writeModule("empty.mod", {});
+  const std::string oneByte = writeModule("one-byte.mod", {0x4D});
+  const std::filesystem::path directory = folder / "folder.mod";
+  std::filesystem::create_directory(directory);
+  const std::string last = writeSong("last.mod", lastSong());
+  loadAndPlayThrough({"lead", "empty", "one byte", "missing", "directory", "under a regular file", "empty name",
+                      "the root folder", "last"},
+                     {lead, empty, oneByte, (folder / "missing.mod").string(), directory.string(), lead + "/inner.mod",
+                      (folder / "").string(), "/", last});
+}
+
+// Root reads a file whatever its mode says; the case above of a path through a
+// regular file is the one that nobody can read.
+TEST_F(UnusableFiles, AFileWithoutReadPermissionIsPassedOver) {
+  if (geteuid() == 0) {
+    // The fixture shuts the library down afterwards, which needs it started.
+    runMainWindow([](CMainDlg&, HeadlessDialog&) {});
+    GTEST_SKIP() << "running as root, which reads files of mode 000";
+  }
+  const std::string lead = writeSong("lead.mod", leadSong());
+  const std::string locked = writeSong("locked.mod", lastSong());
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  const std::string last = writeSong("last.mod", lastSong());
+  loadAndPlayThrough({"lead", "locked", "last"}, {lead, locked, last});
+}
+
+}  // namespace
+}  // namespace robustness

@@ -1,0 +1,319 @@
+// Faults of the sound device under the whole player: the main window, the
+// playback controller, the output driver and the module library, playing into
+// the scripted device. Whatever fails, the player says so at most once for
+// each thing the user does, leaves no tick running, and plays again once the
+// device is healthy.
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include "audio/counting_memory.h"
+#include "audio/winwave_memory.h"
+#include "platform/window/text.h"
+#include "player/playback_timer.h"
+#include "player/player_fixture.h"
+#include "player/player_state.h"
+
+namespace robustness {
+namespace {
+
+using audio_test::CountingMemory;
+using platform::HeadlessDialog;
+using platform::ScriptedWaveOutput;
+using platform::WaveCall;
+using player_test::informationFor;
+using test_support::ShortSong;
+
+constexpr int playCell = 0;
+constexpr int pauseCell = 1;
+constexpr int previousCell = 2;
+constexpr int nextCell = 3;
+constexpr int optionsCell = 4;
+
+// How long a message box stays open on the test clock: a tick left running
+// would fire inside it.
+constexpr unsigned messageOpenMs = 5000;
+
+std::u16string failureMessage(int error) {
+  return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
+}
+
+struct DeviceFault {
+  const char* name;
+  std::function<void(ScriptedWaveOutput&)> inject;
+  std::function<void(ScriptedWaveOutput&)> heal;
+  int error;    // the library's error number the user is told
+  bool lasts;   // every start fails until healed; otherwise only the next one
+};
+
+void PrintTo(const DeviceFault& fault, std::ostream* out) { *out << fault.name; }
+
+DeviceFault openRefused(const char* name, platform::WaveResult result, int error) {
+  return {name, [result](ScriptedWaveOutput& output) { output.refuseOpen(result); },
+          [](ScriptedWaveOutput& output) { output.refuseOpen(platform::MMSYSERR_NOERROR); }, error, true};
+}
+
+DeviceFault prepareRefused(const char* name, platform::WaveResult result, int atPrepare, int error) {
+  return {name, [result, atPrepare](ScriptedWaveOutput& output) { output.refusePrepare(result, atPrepare); },
+          [](ScriptedWaveOutput&) {}, error, false};
+}
+
+DeviceFault allocationFails(const char* name, int atAllocation) {
+  return {name, [atAllocation](ScriptedWaveOutput&) { CountingMemory::install(atAllocation); },
+          [](ScriptedWaveOutput&) {}, MMERR_OUT_OF_MEMORY, false};
+}
+
+const DeviceFault faults[] = {
+    openRefused("OpenRefusedNoDriver", platform::MMSYSERR_NODRIVER, MMERR_OPENING_AUDIO),
+    openRefused("OpenRefusedBadFormat", platform::WAVERR_BADFORMAT, MMERR_WINMM_FORMAT),
+    openRefused("OpenRefusedAllocated", platform::MMSYSERR_ALLOCATED, MMERR_WINMM_ALLOCATED),
+    openRefused("OpenRefusedUnknown", platform::MMSYSERR_ERROR, MMERR_WINMM_UNKNOWN),
+    prepareRefused("FirstPrepareRefused", platform::MMSYSERR_NOMEM, 1, MMERR_OUT_OF_MEMORY),
+    prepareRefused("LastPrepareRefused", platform::MMSYSERR_INVALHANDLE, 5, MMERR_WINMM_HANDLE),
+    allocationFails("FirstAllocationFails", 1),
+    allocationFails("ThirdAllocationFails", 3),
+    {"DeviceGone", [](ScriptedWaveOutput& output) { output.setDeviceCount(0); },
+     [](ScriptedWaveOutput& output) { output.setDeviceCount(1); }, MMERR_DETECTING_DEVICE, true},
+};
+
+// What the user does when the fault strikes.
+enum class Action { OpenWindow, Play, Next, Previous, Advance, Pause, Options };
+
+const char* nameOf(Action action) {
+  switch (action) {
+    case Action::OpenWindow:
+      return "OpenWindow";
+    case Action::Play:
+      return "Play";
+    case Action::Next:
+      return "Next";
+    case Action::Previous:
+      return "Previous";
+    case Action::Advance:
+      return "Advance";
+    case Action::Pause:
+      return "Pause";
+    case Action::Options:
+      return "Options";
+  }
+  return "";
+}
+
+void PrintTo(Action action, std::ostream* out) { *out << nameOf(action); }
+
+// Actions that start a song tell the user when the device fails; opening the
+// window, pausing and the options rest stopped without a word.
+bool startsASong(Action action) {
+  return action != Action::OpenWindow && action != Action::Pause && action != Action::Options;
+}
+
+// The song the fault hits, and the one the window selects afterwards.
+constexpr int firstEntry = 0;   // ends within its first tick
+constexpr int middleEntry = 1;  // the song every action gets to
+constexpr int lastEntry = 2;
+
+ShortSong longSong(const std::string& name) {
+  return {.songName = name, .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6};
+}
+
+class DeviceFaultFixture : public player_test::PlayerFixture {
+ protected:
+  DeviceFaultFixture() { CountingMemory::install(0); }
+  ~DeviceFaultFixture() override { WinWave_SetMemory(WinWave_LibraryMemory); }
+
+  void addSongs(CMainDlg& dialog) {
+    addFile(dialog, writeSong("first.mod", {.songName = "First"}));
+    addFile(dialog, writeSong("middle.mod", longSong("Middle")));
+    addFile(dialog, writeSong("last.mod", longSong("Last")));
+  }
+
+  void play(CMainDlg& dialog, HeadlessDialog& window, int entry) {
+    dialog.m_list.SetCurSel(entry);
+    test_support::tapCell(dialog, window, playCell);
+    ASSERT_TRUE(Player_Active());
+  }
+
+  // Every buffer the driver took since the allocator was installed has gone back.
+  static void expectBuffersReleased() {
+    for (void* block : CountingMemory::allocated()) {
+      const auto& released = CountingMemory::released();
+      EXPECT_NE(std::find(released.begin(), released.end(), block), released.end()) << "a buffer was kept";
+    }
+  }
+
+  // A play with the device healthy plays the selected entry, and the tick mixes into the device.
+  void expectPlays(CMainDlg& dialog, HeadlessDialog& window, const std::u16string& songName) {
+    const std::size_t messages = windows.messages.size();
+    test_support::tapCell(dialog, window, playCell);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(informationText(window), informationFor(songName, 31));
+    EXPECT_EQ(window.timerPeriod(playbackTimerId), static_cast<unsigned>(PlaybackTimerPeriod()));
+    const std::size_t writes = output.countOf(WaveCall::Write);
+    playOnePeriod();
+    EXPECT_GT(output.countOf(WaveCall::Write), writes) << "nothing reached the device";
+    EXPECT_EQ(windows.messages.size(), messages);
+  }
+};
+
+class DeviceFaults : public DeviceFaultFixture, public ::testing::WithParamInterface<std::tuple<DeviceFault, Action>> {
+ protected:
+  // Brings the player to where the action selects the middle entry, and does it.
+  void strike(CMainDlg& dialog, HeadlessDialog& window, const DeviceFault& fault, Action action) {
+    switch (action) {
+      case Action::OpenWindow:
+        dialog.m_list.SetCurSel(middleEntry);
+        return;
+      case Action::Play:
+        play(dialog, window, lastEntry);
+        dialog.m_list.SetCurSel(middleEntry);
+        fault.inject(output);
+        test_support::tapCell(dialog, window, playCell);
+        return;
+      case Action::Next:
+        play(dialog, window, firstEntry);
+        fault.inject(output);
+        test_support::tapCell(dialog, window, nextCell);
+        return;
+      case Action::Previous:
+        play(dialog, window, lastEntry);
+        fault.inject(output);
+        test_support::tapCell(dialog, window, previousCell);
+        return;
+      case Action::Advance:
+        play(dialog, window, firstEntry);
+        playOnePeriod();
+        ASSERT_FALSE(Player_Active());
+        fault.inject(output);
+        playOnePeriod();
+        return;
+      case Action::Pause:
+        play(dialog, window, middleEntry);
+        fault.inject(output);
+        test_support::tapCell(dialog, window, pauseCell);
+        return;
+      case Action::Options:
+        play(dialog, window, middleEntry);
+        fault.inject(output);
+        windows.onNextDialog([](HeadlessDialog& options) { options.pressEscape(); });
+        test_support::tapCell(dialog, window, optionsCell);
+        return;
+    }
+  }
+};
+
+TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
+  const auto& [fault, action] = GetParam();
+  if (action == Action::OpenWindow) fault.inject(output);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    EXPECT_TRUE(windows.messages.empty()) << "opening the window told the user";
+    addSongs(dialog);
+    windows.setModalDuration(messageOpenMs);
+
+    strike(dialog, window, fault, action);
+
+    const std::vector<std::u16string> told = {failureMessage(fault.error)};
+    if (startsASong(action)) {
+      EXPECT_EQ(windows.messages, told);
+      EXPECT_EQ(informationText(window), u"");
+      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+    } else {
+      EXPECT_TRUE(windows.messages.empty());
+    }
+    EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
+    EXPECT_FALSE(window.timerRunning(playbackTimerId)) << "a tick runs after a failed start";
+    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    EXPECT_FALSE(output.isOpen()) << "the device was left open";
+    expectBuffersReleased();
+
+    // Nothing happens by itself afterwards.
+    const std::size_t messages = windows.messages.size();
+    windows.advance(10 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    EXPECT_EQ(windows.messages.size(), messages);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
+
+    if (fault.lasts) {
+      // Each play tries the device again and says so once more.
+      test_support::tapCell(dialog, window, playCell);
+      EXPECT_EQ(windows.messages.size(), messages + 1);
+      EXPECT_EQ(windows.messages.back(), told.front());
+      EXPECT_FALSE(window.timerRunning(playbackTimerId));
+      EXPECT_FALSE(Player_Active());
+      fault.heal(output);
+    }
+    expectPlays(dialog, window, u"Middle");
+  });
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<DeviceFault, Action>>& info) {
+  return std::string(std::get<0>(info.param).name) + "At" + nameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaults,
+                         ::testing::Combine(::testing::ValuesIn(faults),
+                                            ::testing::Values(Action::OpenWindow, Action::Play, Action::Next,
+                                                              Action::Previous, Action::Advance, Action::Pause,
+                                                              Action::Options)),
+                         caseName);
+
+// A device that goes on playing for a while after its reset: each restart
+// waits for it in steps of 10 ms, and the next song plays.
+class StillPlayingAtClose : public DeviceFaultFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addSongs(dialog);
+    play(dialog, window, firstEntry);
+    output.answerStillPlaying(GetParam());
+    output.clearCalls();
+
+    test_support::tapCell(dialog, window, nextCell);
+
+    const auto sleeps = output.callsOf(WaveCall::Sleep);
+    EXPECT_EQ(sleeps.size(), static_cast<std::size_t>(GetParam()));
+    for (const auto& sleep : sleeps) EXPECT_EQ(sleep.milliseconds, 10u);
+    EXPECT_TRUE(windows.messages.empty());
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(informationText(window), informationFor(u"Middle", 31));
+    expectBuffersReleased();
+    playOnePeriod();
+    EXPECT_GT(output.countOf(WaveCall::Write), 0u);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, StillPlayingAtClose, ::testing::Values(1, 3, 40));
+
+// A device that stops giving buffers back: the ticks find the ring full and
+// mix nothing, the song stands still, and pause and play start afresh.
+TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTheUserStartsItAgain) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addSongs(dialog);
+    play(dialog, window, middleEntry);
+    playOnePeriod();
+    windows.advance(static_cast<unsigned>(PlaybackTimerPeriod()));
+    const std::size_t writes = output.countOf(WaveCall::Write);
+    const int position = dialog.m_positionSlider.GetPos();
+
+    windows.advance(20 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    EXPECT_EQ(output.countOf(WaveCall::Write), writes) << "the ring was written past its five buffers";
+    EXPECT_EQ(output.queuedBuffers(), 5u);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), position);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
+
+    test_support::tapCell(dialog, window, pauseCell);
+    EXPECT_EQ(output.queuedBuffers(), 0u);
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    expectPlays(dialog, window, u"Middle");
+    EXPECT_TRUE(windows.messages.empty());
+  });
+}
+
+}  // namespace
+}  // namespace robustness

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sound modules and damaged copies of them, made at run time.
+namespace robustness {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The modules the damaged copies start from: the test suite's own ProTracker
+// and Scream Tracker songs, and every .mod file of the tecnoballz-data package.
+std::vector<std::string> seedModuleNames();
+Bytes seedModule(const std::string& name);  // empty when it cannot be read
+
+struct DamagedModule {
+  std::string name;  // says how it was made: "cut-1084", "mutated-7-flips-3"
+  Bytes bytes;
+};
+
+// Copies of `module` cut short at the places where the formats' headers end
+// and at a few chosen by the seed, and copies with a few bytes changed, most
+// of them in the header. The same seed gives the same copies.
+std::vector<DamagedModule> damagedCopies(const Bytes& module, std::uint64_t seed);
+
+}  // namespace robustness
