@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build, prints a table of the results and the
-# figures with their goals, and writes the same to bench/results.md.
+# figures with their goals, then the mixing throughput against other players
+# and the whole program's figures while it plays, and writes the same to
+# bench/results.md.
 # Usage: bench/run-benchmarks.sh <build dir>
 set -euo pipefail
 
@@ -33,7 +35,9 @@ done
 #   share:   the benchmark's time as a percentage of a period in ms, goal: below
 figures='ratio|Driver overhead: WinWave_Update against VC_WriteBytes into the same buffers (medians)|BM_WinWaveUpdateFiveBuffers_median|BM_VcWriteBytesFiveBuffers_median|1.02
 time|One WinWave_Update topping up five 200 ms buffers (median)|BM_WinWaveUpdateAtTick_median||
-share|Its share of the 600 ms tick period|BM_WinWaveUpdateAtTick_median|600|0.1'
+share|Its share of the 600 ms tick period|BM_WinWaveUpdateAtTick_median|600|0.1
+time|One whole TimerTick at the defaults on a real main window, five 200 ms buffers mixed (median)|BM_TimerTickAtDefaults_median||
+share|Its share of the 600 ms tick period|BM_TimerTickAtDefaults_median|600|0.1'
 
 report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-%m-%d %H:%M %Z')" '
   function nanoseconds(value, unit) {
@@ -72,6 +76,10 @@ report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-
       }
     }
   }' "$rows")
+
+throughput=$("$here/mixing-throughput.sh" "$build")
+playing=$("$here/player-process.sh" "$build")
+report=$(printf '%s\n\n%s\n\n%s\n' "$report" "$throughput" "$playing")
 
 echo "$report"
 echo "$report" >"$here/results.md"

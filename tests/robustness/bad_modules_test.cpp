@@ -1,14 +1,18 @@
 // Damaged and unusable module files in the play list: the player plays what
 // loads, shows nothing of what does not, and moves on to the next entry.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mikmod.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/window/paths.h"
@@ -45,9 +49,10 @@ std::u16string shownInformation(const MODULE& module) {
 
 class BadModuleFixture : public player_test::PlayerFixture {
  protected:
-  // Plays the entry selected now and every one after it, as the user would
-  // leave them to play, skipping one that loads only after a few ticks.
-  // Answers how many of the entries from `first` on loaded.
+  // From entry `first`, which has just been started, plays every entry to
+  // the end of the list as a user would: one that did not load is left to the
+  // tick to move past, one that loaded plays a few ticks and is then skipped
+  // with the next button if it has not ended. Answers how many loaded.
   int playThrough(CMainDlg& dialog, HeadlessDialog& window, const std::vector<std::string>& names, int first) {
     int loaded = 0;
     for (int entry = first; entry < static_cast<int>(names.size()); ++entry) {
@@ -89,7 +94,8 @@ class BadModuleFixture : public player_test::PlayerFixture {
 // The seed module's name as a test name.
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {
   std::string name = info.param;
-  std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
 }
 
@@ -176,14 +182,55 @@ TEST_F(UnusableFiles, EmptyMissingDirectoriesAndPathsThroughAFileArePassedOver) 
   const std::filesystem::path directory = folder / "folder.mod";
   std::filesystem::create_directory(directory);
   const std::string last = writeSong("last.mod", lastSong());
-  loadAndPlayThrough({"lead", "empty", "one byte", "missing", "directory", "under a regular file", "empty name",
-                      "the root folder", "last"},
+  loadAndPlayThrough({"lead", "empty", "one byte", "missing", "directory", "under a regular file",
+                      "a folder ending in a separator", "the root folder", "last"},
                      {lead, empty, oneByte, (folder / "missing.mod").string(), directory.string(), lead + "/inner.mod",
                       (folder / "").string(), "/", last});
 }
 
-// Root reads a file whatever its mode says; the case above of a path through a
-// regular file is the one that nobody can read.
+// Opens and closes the writing end of a FIFO whenever a reader waits on it, so
+// that a player stuck opening it goes on (and the test fails) instead of
+// hanging. Nothing waits on it while the player leaves it alone.
+class FifoWriter {
+ public:
+  explicit FifoWriter(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+  ~FifoWriter() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool readerWaited() const { return readerWaited_; }
+
+ private:
+  void run() {
+    while (!stop_) {
+      // Without a reader the open fails at once (ENXIO).
+      const int descriptor = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (descriptor >= 0) {
+        readerWaited_ = true;
+        ::close(descriptor);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  std::string path_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> readerWaited_ = false;
+  std::thread thread_;
+};
+
+TEST_F(UnusableFiles, FifosAndDevicesArePassedOverWithoutWaiting) {
+  const std::string lead = writeSong("lead.mod", leadSong());
+  const std::string fifo = (folder / "fifo.mod").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string last = writeSong("last.mod", lastSong());
+  FifoWriter writer(fifo);
+  loadAndPlayThrough({"lead", "fifo", "/dev/null", "/dev/zero", "last"}, {lead, fifo, "/dev/null", "/dev/zero", last});
+  EXPECT_FALSE(writer.readerWaited()) << "the player waited for a writer on " << fifo;
+}
+
+// Root reads a file whatever its mode says; a path through a regular file
+// (the first case of this group) is one that nobody can read.
 TEST_F(UnusableFiles, AFileWithoutReadPermissionIsPassedOver) {
   if (geteuid() == 0) {
     // The fixture shuts the library down afterwards, which needs it started.

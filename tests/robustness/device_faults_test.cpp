@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
-#include <algorithm>
 #include <functional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
-#include "audio/counting_memory.h"
 #include "audio/winwave_memory.h"
 #include "platform/window/text.h"
 #include "player/playback_timer.h"
@@ -22,7 +23,6 @@
 namespace robustness {
 namespace {
 
-using audio_test::CountingMemory;
 using platform::HeadlessDialog;
 using platform::ScriptedWaveOutput;
 using platform::WaveCall;
@@ -39,6 +39,36 @@ constexpr int optionsCell = 4;
 // would fire inside it.
 constexpr unsigned messageOpenMs = 5000;
 
+// The driver's buffers, from the library's allocator, with the blocks still
+// held known and one chosen allocation refused.
+class DriverBuffers {
+ public:
+  static void install() {
+    live_.clear();
+    refuseAt_ = 0;
+    WinWave_SetMemory({allocate, release});
+  }
+  static void uninstall() { WinWave_SetMemory(WinWave_LibraryMemory); }
+  // The n-th allocation from now (1 = next) fails.
+  static void refuse(int n) { refuseAt_ = n; }
+  static std::size_t held() { return live_.size(); }
+
+ private:
+  static void* allocate(std::size_t count, std::size_t size) {
+    if (refuseAt_ > 0 && --refuseAt_ == 0) return nullptr;
+    void* block = MikMod_calloc(count, size);
+    if (block) live_.insert(block);
+    return block;
+  }
+  static void release(void* block) {
+    live_.erase(block);
+    MikMod_free(block);
+  }
+
+  static inline std::set<void*> live_;
+  static inline int refuseAt_ = 0;
+};
+
 std::u16string failureMessage(int error) {
   return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
 }
@@ -47,8 +77,8 @@ struct DeviceFault {
   const char* name;
   std::function<void(ScriptedWaveOutput&)> inject;
   std::function<void(ScriptedWaveOutput&)> heal;
-  int error;    // the library's error number the user is told
-  bool lasts;   // every start fails until healed; otherwise only the next one
+  int error;   // the library's error number the user is told
+  bool lasts;  // every start fails until healed; otherwise only the next one
 };
 
 void PrintTo(const DeviceFault& fault, std::ostream* out) { *out << fault.name; }
@@ -64,7 +94,7 @@ DeviceFault prepareRefused(const char* name, platform::WaveResult result, int at
 }
 
 DeviceFault allocationFails(const char* name, int atAllocation) {
-  return {name, [atAllocation](ScriptedWaveOutput&) { CountingMemory::install(atAllocation); },
+  return {name, [atAllocation](ScriptedWaveOutput&) { DriverBuffers::refuse(atAllocation); },
           [](ScriptedWaveOutput&) {}, MMERR_OUT_OF_MEMORY, false};
 }
 
@@ -123,8 +153,8 @@ ShortSong longSong(const std::string& name) {
 
 class DeviceFaultFixture : public player_test::PlayerFixture {
  protected:
-  DeviceFaultFixture() { CountingMemory::install(0); }
-  ~DeviceFaultFixture() override { WinWave_SetMemory(WinWave_LibraryMemory); }
+  DeviceFaultFixture() { DriverBuffers::install(); }
+  ~DeviceFaultFixture() override { DriverBuffers::uninstall(); }
 
   void addSongs(CMainDlg& dialog) {
     addFile(dialog, writeSong("first.mod", {.songName = "First"}));
@@ -136,14 +166,6 @@ class DeviceFaultFixture : public player_test::PlayerFixture {
     dialog.m_list.SetCurSel(entry);
     test_support::tapCell(dialog, window, playCell);
     ASSERT_TRUE(Player_Active());
-  }
-
-  // Every buffer the driver took since the allocator was installed has gone back.
-  static void expectBuffersReleased() {
-    for (void* block : CountingMemory::allocated()) {
-      const auto& released = CountingMemory::released();
-      EXPECT_NE(std::find(released.begin(), released.end(), block), released.end()) << "a buffer was kept";
-    }
   }
 
   // A play with the device healthy plays the selected entry, and the tick mixes into the device.
@@ -230,7 +252,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_FALSE(output.isOpen()) << "the device was left open";
-    expectBuffersReleased();
+    EXPECT_EQ(DriverBuffers::held(), 0u) << "buffers of the failed start were kept";
 
     // Nothing happens by itself afterwards.
     const std::size_t messages = windows.messages.size();
@@ -241,7 +263,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
     if (fault.lasts) {
       // Each play tries the device again and says so once more.
       test_support::tapCell(dialog, window, playCell);
-      EXPECT_EQ(windows.messages.size(), messages + 1);
+      ASSERT_EQ(windows.messages.size(), messages + 1);
       EXPECT_EQ(windows.messages.back(), told.front());
       EXPECT_FALSE(window.timerRunning(playbackTimerId));
       EXPECT_FALSE(Player_Active());
@@ -255,12 +277,22 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<DeviceFault, Acti
   return std::string(std::get<0>(info.param).name) + "At" + nameOf(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaults,
-                         ::testing::Combine(::testing::ValuesIn(faults),
-                                            ::testing::Values(Action::OpenWindow, Action::Play, Action::Next,
-                                                              Action::Previous, Action::Advance, Action::Pause,
-                                                              Action::Options)),
-                         caseName);
+// Every fault at every action but one: with no device at all when the window
+// opens, the library takes its no-sound driver for the rest of the run, and
+// the player plays silently by design.
+std::vector<std::tuple<DeviceFault, Action>> faultCases() {
+  std::vector<std::tuple<DeviceFault, Action>> cases;
+  for (const DeviceFault& fault : faults) {
+    for (const Action action : {Action::OpenWindow, Action::Play, Action::Next, Action::Previous, Action::Advance,
+                                Action::Pause, Action::Options}) {
+      if (action == Action::OpenWindow && std::string_view(fault.name) == "DeviceGone") continue;
+      cases.emplace_back(fault, action);
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DeviceFaults, ::testing::ValuesIn(faultCases()), caseName);
 
 // A device that goes on playing for a while after its reset: each restart
 // waits for it in steps of 10 ms, and the next song plays.
@@ -281,7 +313,7 @@ TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
     EXPECT_TRUE(windows.messages.empty());
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Middle", 31));
-    expectBuffersReleased();
+    EXPECT_EQ(DriverBuffers::held(), 5u) << "the buffers of the device closed late were kept";
     playOnePeriod();
     EXPECT_GT(output.countOf(WaveCall::Write), 0u);
   });
