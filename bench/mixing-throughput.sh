@@ -87,7 +87,7 @@ awk -v names="$names" -v rounds="$rounds" -v seconds="$seconds" -v count="${#mod
     printf "## Mixing throughput against other players\n\n"
     printf "%d modules of tecnoballz-data (%s), %d s of song each, rendered to raw files at 44100 Hz, 16-bit stereo. ", count, list, seconds
     printf "Processor time of the whole process (user + system); medians of %d rounds. libmikmod is fixed by design: information, not a goal.\n\n", rounds
-    printf "| Player | Processor seconds | Seconds of sound per processor second | Loomtune against it |\n|---|---|---|---|\n"
+    printf "| Player | Processor seconds | Seconds of sound per processor second | Loomtune throughput over this one |\n|---|---|---|---|\n"
     for (p = 0; p < players; p++)
       printf "| %s | %.3f | %.0f | %s |\n", name[p + 1], processor[p], throughput[p], p == 0 ? "-" : sprintf("%.2f", throughput[0] / throughput[p])
   }' "$totals"

@@ -103,15 +103,22 @@ start_player
 add_module "$module"
 
 # Play empties the file when it opens the device anew; the first sound comes
-# with the first buffer written.
-pressed=$(now_ns)
-click_at 30 238
-deadline=$((SECONDS + 10))
-until audio_holds_sound; do
-  [ $SECONDS -lt $deadline ] || fail "no sound after play"
-  sleep 0.005
+# with the first buffer written. Right after a modal dialog closes Qt may still
+# drop a click, so the window settles first, and a click that brings no sound
+# within a few seconds is made again (timed from the click that worked).
+sleep 1
+play_ms=
+for attempt in 1 2 3; do
+  pressed=$(now_ns)
+  click_at 30 238
+  deadline=$((SECONDS + 5))
+  until audio_holds_sound; do
+    [ $SECONDS -lt $deadline ] || break
+    sleep 0.005
+  done
+  audio_holds_sound && play_ms=$((($(now_ns) - pressed) / 1000000)) && break
 done
-play_ms=$((($(now_ns) - pressed) / 1000000))
+[ -n "$play_ms" ] || fail "no sound after play"
 
 echo "Playing $(basename "$module") for $play_seconds s..." >&2
 ticks_before=$(processor_ticks)

@@ -26,17 +26,23 @@ for bench in "${benches[@]}"; do
   "$bench" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true --benchmark_out="$out" --benchmark_out_format=csv >/dev/null 2>"$log" ||
     { cat "$log" >&2; exit 1; }
-  grep '^"' "$out" >>"$rows" || true
+  # Rows as name, iterations, real time, processor time, unit, and the counter
+  # "overhead" where the benchmark sets one.
+  awk -F, '/^name,/ { for (i = 1; i <= NF; i++) if ($i == "\"overhead\"") counter = i; next }
+    /^"/ { print $1 "," $2 "," $3 "," $4 "," $5 "," (counter ? $counter : "") }' "$out" >>"$rows"
 done
 
 # Figures: kind | what | benchmark | second benchmark or number | goal
-#   ratio:   first / second, goal: at most
-#   time:    the benchmark's time in ms, no goal
-#   share:   the benchmark's time as a percentage of a period in ms, goal: below
-figures='ratio|Driver overhead: WinWave_Update against VC_WriteBytes into the same buffers (medians)|BM_WinWaveUpdateFiveBuffers_median|BM_VcWriteBytesFiveBuffers_median|1.02
-time|One WinWave_Update topping up five 200 ms buffers (median)|BM_WinWaveUpdateAtTick_median||
+#   counter: the benchmark's counter, goal: at most
+#   ratio:   first / second, no goal
+#   time:    the benchmark's processor time, no goal
+#   share:   the benchmark's processor time as a percentage of a period in ms, goal: below
+# Processor time leaves out the time the benchmark waited for a core on a loaded machine.
+figures='counter|Driver overhead: WinWave_Update against VC_WriteBytes into the same buffers, taking turns in one run (median)|BM_DriverOverheadPaired_median||1.02
+ratio|The same from separate runs (medians; more open to a noisy machine)|BM_WinWaveUpdateFiveBuffers_median|BM_VcWriteBytesFiveBuffers_median|
+time|One WinWave_Update topping up five 200 ms buffers (processor time, median)|BM_WinWaveUpdateAtTick_median||
 share|Its share of the 600 ms tick period|BM_WinWaveUpdateAtTick_median|600|0.1
-time|One whole TimerTick at the defaults on a real main window, five 200 ms buffers mixed (median)|BM_TimerTickAtDefaults_median||
+time|One whole TimerTick at the defaults on a real main window, five 200 ms buffers mixed (processor time, median)|BM_TimerTickAtDefaults_median||
 share|Its share of the 600 ms tick period|BM_TimerTickAtDefaults_median|600|0.1'
 
 report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-%m-%d %H:%M %Z')" '
@@ -49,6 +55,8 @@ report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-
   {
     name = $1; gsub(/"/, "", name); sub(/\/iterations:[0-9]+/, "", name)
     time[name] = nanoseconds($3, $5)
+    processor[name] = nanoseconds($4, $5)
+    if ($6 != "") counter[name] = $6
     if (name ~ /_median$/) { base = name; sub(/_median$/, "", base); order[++count] = base }
   }
   END {
@@ -65,13 +73,16 @@ report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-
     for (i = 1; i <= n; i++) {
       split(lines[i], f, "|")
       if (!(f[3] in time)) { printf "| %s | not measured | | |\n", f[2]; continue }
-      if (f[1] == "ratio") {
-        value = time[f[3]] / time[f[4]]
+      if (f[1] == "counter") {
+        if (!(f[3] in counter)) { printf "| %s | not measured | | |\n", f[2]; continue }
+        value = counter[f[3]]
         printf "| %s | %.4f | at most %s | %s |\n", f[2], value, f[5], value <= f[5] ? "yes" : "no"
+      } else if (f[1] == "ratio") {
+        printf "| %s | %.4f | - | - |\n", f[2], time[f[3]] / time[f[4]]
       } else if (f[1] == "time") {
-        printf "| %s | %s | - | - |\n", f[2], shown(time[f[3]])
+        printf "| %s | %s | - | - |\n", f[2], shown(processor[f[3]])
       } else if (f[1] == "share") {
-        value = time[f[3]] / (f[4] * 1e6) * 100
+        value = processor[f[3]] / (f[4] * 1e6) * 100
         printf "| %s | %.4f %% | below %s %% | %s |\n", f[2], value, f[5], value < f[5] ? "yes" : "no"
       }
     }

@@ -3,6 +3,12 @@
 # with every core kept busy by threads of its own, at the default settings
 # and at the smallest and the largest. Prints the underruns of each run and
 # writes the table to bench/soak-results.md. The goal is zero everywhere.
+#
+# Slack: right after a tick the five buffers are queued, the first perhaps all
+# but played, so the queue holds just over 4 x bufferMs / 4; the next tick comes
+# a period later. What is left in the worst case is bufferMs x (100 - refill) / 100:
+# 200 ms at the defaults, 400 ms at the smallest, none at 3000 ms and 100 %, where
+# a device running a little faster than the timer runs dry now and then.
 # Usage: bench/run-soak.sh <build dir> [seconds of each run, 600 unless given]
 set -euo pipefail
 
@@ -40,13 +46,14 @@ for setting in "${settings[@]}"; do
     failed=1
     grep -E 'Failure|Which is|stalled|no music|did not' "$work/log" >&2 || cat "$work/log" >&2
   fi
-  rows+="| $buffer_ms ms, $refill_percent % ($what) | ${underruns:-not measured} | $([ "$status" -eq 0 ] && echo yes || echo no) |"$'\n'
+  slack=$((buffer_ms * (100 - refill_percent) / 100))
+  rows+="| $buffer_ms ms, $refill_percent % ($what) | $slack ms | ${underruns:-not measured} | $([ "$status" -eq 0 ] && echo yes || echo no) |"$'\n'
 done
 
 report=$(printf '# Soak results\n\nMachine: %d cores, every one kept busy by a thread of the soak. Date: %s.\n' \
   "$busy_threads" "$(date '+%Y-%m-%d %H:%M %Z')"
   printf '%d s of a real module per run through SDL'"'"'s disk backend, the add dialog open over the main window from 25 %% to 65 %% of it.\n\n' "$seconds"
-  printf '| Settings | Underruns | No underrun, sound to the end |\n|---|---|---|\n%s' "$rows")
+  printf '| Settings | Slack in the worst case | Underruns | No underrun, sound to the end |\n|---|---|---|---|\n%s' "$rows")
 echo "$report"
 echo "$report" >"$here/soak-results.md"
 echo >&2
