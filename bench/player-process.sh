@@ -26,28 +26,12 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=../tests/e2e/desktop_session.sh
+. "$(dirname "$0")/../tests/e2e/desktop_session.sh"
 
 fail() {
   echo "player-process: $*" >&2
   exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_until() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-
-start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
 now_ns() { date +%s%N; }
@@ -71,36 +55,13 @@ start_player() {
   window_y=$Y
 }
 
-# Mouse at a point of the main window's client area.
-point_at() { xdotool mousemove "$((window_x + $1))" "$((window_y + $2))"; }
-click_at() { point_at "$1" "$2" && xdotool click 1; }
-
-# Adds $1 through the add dialog: plus cell, its path typed, Enter. No window
-# manager runs, so the pointer goes on the dialog before typing.
-add_module() {
-  local attempt dialog=
-  for attempt in 1 2 3 4 5; do
-    click_at 213 60
-    dialog=$(timeout 4 xdotool search --sync --onlyvisible --name '^Open MOD or similar file$' | head -n 1) && break
-  done
-  [ -n "$dialog" ] || fail "no add dialog"
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  xdotool type --delay 5 "$1"
-  xdotool key Return
-  wait_until 20 bash -c "! xdotool search --onlyvisible --name '^Open MOD or similar file$' >/dev/null" ||
-    fail "the add dialog stayed open"
-}
-
-audio_size() { stat -c %s "$work/out.raw" 2>/dev/null || echo 0; }
 audio_holds_sound() { [ "$(tr -d '\0' <"$work/out.raw" 2>/dev/null | head -c 1 | wc -c)" -gt 0 ]; }
-audio_grew_past() { [ "$(audio_size)" -gt "$1" ]; }
 processor_ticks() { awk '{ print $14 + $15 }' "/proc/$player_pid/stat"; }
 peak_memory_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status"; }
 
 start_display
 start_player
-add_module "$module"
+answer_dialog click_play_list_cell 12 '^Open MOD or similar file$' "$module"
 
 # Play empties the file when it opens the device anew; the first sound comes
 # with the first buffer written. Right after a modal dialog closes Qt may still
@@ -110,7 +71,7 @@ sleep 1
 play_ms=
 for attempt in 1 2 3; do
   pressed=$(now_ns)
-  click_at 30 238
+  click_transport_cell 0
   deadline=$((SECONDS + 5))
   until audio_holds_sound; do
     [ $SECONDS -lt $deadline ] || break
@@ -130,7 +91,7 @@ size_after=$(audio_size)
 peak_kb=$(peak_memory_kb)
 total_ticks=$ticks_after
 
-click_at 210 238 # the stop cell ends the program
+click_transport_cell 5 # the stop cell ends the program
 wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not end"
 status=0
 wait "$player_pid" || status=$?

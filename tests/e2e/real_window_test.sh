@@ -21,6 +21,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=desktop_session.sh
+. "$(dirname "$0")/desktop_session.sh"
 
 fail() {
   echo "FAILED: $*" >&2
@@ -28,24 +30,6 @@ fail() {
   cp "$work/player.log" "$output_dir/e2e-failure-player.log" 2>/dev/null || true
   for crop in "$work"/*.png; do [ -e "$crop" ] && cp "$crop" "$output_dir/e2e-failure-$(basename "$crop")"; done
   exit 1
-}
-
-# Waits up to $1 seconds for the command after it to succeed.
-wait_until() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-
-start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_until 20 test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
 start_player() {
@@ -68,54 +52,11 @@ expect_player_exit() {
   if grep -qE "AddressSanitizer|runtime error" "$work/player.log"; then fail "sanitizer report ($1)"; fi
 }
 
-# Mouse at a point of the main window's client area.
-point_at() { xdotool mousemove "$((window_x + $1))" "$((window_y + $2))"; }
-click_at() { point_at "$1" "$2" && xdotool click 1; }
-
-# Strip cells at the centres of their grid squares.
-click_transport_cell() { click_at $((12 + 36 * $1 + 18)) 238; }
-click_play_list_cell() { click_at 213 $((12 + 24 * ($1 - 10) + 12)); }
-click_list_entry() { click_at 60 $((12 + 6 + 16 * $1)); }
-
-# Clicks a cell ($1: the click function, $2: the cell) until a window titled
-# $3 shows; right after a modal dialog closes Qt may still drop a click.
-open_dialog() {
-  local attempt
-  for attempt in 1 2 3 4 5; do
-    "$1" "$2"
-    dialog=$(timeout 4 xdotool search --sync --onlyvisible --name "$3" | head -n 1) && return 0
-  done
-  fail "no dialog '$3'"
-}
-
-dialog_closed() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
-
-# Opens the dialog titled $3 with a cell, types $4 into its name box and Enter.
-# A slow program (a sanitizer build) can lose the first keys typed into a
-# dialog that has just opened: Qt then says the file was not found, so the
-# message is dismissed and the name typed again.
-answer_dialog() {
-  open_dialog "$1" "$2" "$3"
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-  local attempt
-  for attempt in 1 2 3; do
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$4"
-    xdotool key Return
-    wait_until 5 dialog_closed "$3" && return 0
-    xdotool key Return
-  done
-  fail "dialog '$3' stayed open"
-}
-
 screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 
 # Pixels of a client rectangle (x y width height) of the main window.
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
 crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
-
-audio_size() { stat -c %s "$work/out.raw" 2>/dev/null || echo 0; }
 
 # Largest absolute 16-bit sample value of the last half second written.
 audio_peak() {
@@ -124,7 +65,6 @@ audio_peak() {
 }
 audio_is_loud() { [ "$(audio_peak)" -gt 500 ]; }
 audio_is_silent() { [ "$(audio_peak)" -eq 0 ]; }
-audio_grew_past() { [ "$(audio_size)" -gt "$1" ]; }
 
 # Counts how often the file starts anew until it holds $1 bytes (at most $2 seconds).
 count_song_starts_until() {
