@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/notice_log.h"
-#include "audio/temporary_folder.h"
+#include "audio/disk_audio_file.h"
 
 namespace audio_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "audio/library_session.h"
-#include "audio/temporary_folder.h"
+#include "audio/disk_audio_file.h"
 #include "audio/winwave_driver.h"
 #include "audio/winwave_state.h"
 #include "platform/audio/sdl_wave_output.h"

@@ -9,17 +9,8 @@
 #include "player/player_state.h"
 
 namespace player_test {
-namespace {
 
-std::filesystem::path makePrivateFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "loomtune-player-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
-  return pattern;
-}
-
-}  // namespace
-
-PlayerFixture::PlayerFixture() : folder(makePrivateFolder()) { platform::installWaveOutput(&output); }
+PlayerFixture::PlayerFixture() { platform::installWaveOutput(&output); }
 
 PlayerFixture::~PlayerFixture() {
   MikMod_DisableOutput();
@@ -27,12 +18,10 @@ PlayerFixture::~PlayerFixture() {
   MikMod_Exit();
   PlayerState = PlayerStateRecord{};
   platform::installWaveOutput(nullptr);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 std::string PlayerFixture::writeModule(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path path = folder / std::filesystem::u8path(fileName);
+  const std::filesystem::path path = folder.path() / std::filesystem::u8path(fileName);
   EXPECT_TRUE(test_support::writeFile(path, bytes)) << fileName;
   return path.string();
 }

@@ -10,6 +10,7 @@
 #include "platform/audio/scripted_wave_output.h"
 #include "support/headless_main_window.h"
 #include "support/module_writer.h"
+#include "support/temporary_folder.h"
 
 namespace player_test {
 
@@ -38,7 +39,7 @@ class PlayerFixture : public ::testing::Test {
 
   test_support::HeadlessProgramWindows windows;
   platform::ScriptedWaveOutput output;
-  std::filesystem::path folder;
+  TemporaryFolder folder;
 };
 
 // The information text PlaySelected shows for a module.

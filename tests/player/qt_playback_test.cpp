@@ -21,6 +21,7 @@
 #include "player/player_state.h"
 #include "support/headless_main_window.h"
 #include "support/module_writer.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -42,9 +43,7 @@ bool holdsSound(const std::filesystem::path& file) {
 class QtPlaybackTest : public ::testing::Test {
  protected:
   QtPlaybackTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "loomtune-qt-player-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder = pattern;
-    audioFile = folder / "out.raw";
+    audioFile = folder.path() / "out.raw";
     // SDL reads these when it starts, at the first device count.
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
@@ -58,11 +57,9 @@ class QtPlaybackTest : public ::testing::Test {
     audio.shutdown();
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 
-  std::filesystem::path folder;
+  TemporaryFolder folder;
   std::filesystem::path audioFile;
   int argc = 1;
   char name[16] = "qt_playback";
@@ -73,11 +70,11 @@ class QtPlaybackTest : public ::testing::Test {
 };
 
 TEST_F(QtPlaybackTest, PlayOnARealWindowPlaysTheSongAndTheSliderFollowsIt) {
-  ASSERT_FALSE(folder.empty());
+  ASSERT_FALSE(folder.path().empty());
   platform::installWindowSystem(&windows);
   platform::installWaveOutput(&audio);
   // 20 positions of about a quarter of a second.
-  const std::filesystem::path song = folder / "tune.mod";
+  const std::filesystem::path song = folder.path() / "tune.mod";
   ASSERT_TRUE(test_support::writeFile(
       song, test_support::protrackerFile(test_support::shortSong(
                 {.songName = "Real window", .sampleCount = 2, .positionCount = 20, .ticksPerRow = 3}))));

@@ -17,7 +17,7 @@ using PlayListFilePlaybackTest = player_test::PlayerFixture;
 TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
   const std::string song =
       writeSong("song.mod", {.songName = "long", .positionCount = 40, .rowsPerPosition = 4, .ticksPerRow = 6});
-  const std::string list = (folder / "list.mpl").string();
+  const std::string list = (folder.path() / "list.mpl").string();
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
     addFile(dialog, song);
     dialog.PlaySelected();

@@ -11,7 +11,7 @@
 #include "app/main_dlg.h"
 #include "playlist/display_name.h"
 #include "support/headless_main_window.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace {
 

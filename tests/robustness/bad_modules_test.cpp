@@ -179,13 +179,13 @@ TEST_F(UnusableFiles, EmptyMissingDirectoriesAndPathsThroughAFileArePassedOver) 
   const std::string lead = writeSong("lead.mod", leadSong());
   const std::string empty = writeModule("empty.mod", {});
   const std::string oneByte = writeModule("one-byte.mod", {0x4D});
-  const std::filesystem::path directory = folder / "folder.mod";
+  const std::filesystem::path directory = folder.path() / "folder.mod";
   std::filesystem::create_directory(directory);
   const std::string last = writeSong("last.mod", lastSong());
   loadAndPlayThrough({"lead", "empty", "one byte", "missing", "directory", "under a regular file",
                       "a folder ending in a separator", "the root folder", "last"},
-                     {lead, empty, oneByte, (folder / "missing.mod").string(), directory.string(), lead + "/inner.mod",
-                      (folder / "").string(), "/", last});
+                     {lead, empty, oneByte, (folder.path() / "missing.mod").string(), directory.string(), lead + "/inner.mod",
+                      (folder.path() / "").string(), "/", last});
 }
 
 // Opens and closes the writing end of a FIFO whenever a reader waits on it, so
@@ -221,7 +221,7 @@ class FifoWriter {
 
 TEST_F(UnusableFiles, FifosAndDevicesArePassedOverWithoutWaiting) {
   const std::string lead = writeSong("lead.mod", leadSong());
-  const std::string fifo = (folder / "fifo.mod").string();
+  const std::string fifo = (folder.path() / "fifo.mod").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string last = writeSong("last.mod", lastSong());
   FifoWriter writer(fifo);

@@ -27,6 +27,7 @@
 #include "robustness/scramble.h"
 #include "support/headless_main_window.h"
 #include "support/module_writer.h"
+#include "support/temporary_folder.h"
 
 namespace robustness {
 namespace {
@@ -64,8 +65,6 @@ void tap(QDialog& window, platform::Point client) {
 class BadPlayListsQt : public ::testing::Test {
  protected:
   BadPlayListsQt() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "loomtune-robust-mpl-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder = pattern;
     platform::installWindowSystem(&windows);
     platform::installWaveOutput(&output);
   }
@@ -77,8 +76,6 @@ class BadPlayListsQt : public ::testing::Test {
     PlayerState = PlayerStateRecord{};
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 
   // The next file dialog gets the path typed into its name box, then Enter.
@@ -134,7 +131,7 @@ class BadPlayListsQt : public ::testing::Test {
     }
   }
 
-  std::filesystem::path folder;
+  TemporaryFolder folder;
   int argc = 1;
   char name[32] = "robustness_play_lists";
   char* argv[1] = {name};
@@ -146,9 +143,9 @@ class BadPlayListsQt : public ::testing::Test {
 };
 
 TEST_F(BadPlayListsQt, LoadWithoutHarmAndKeepAtMostFiftyEntries) {
-  ASSERT_FALSE(folder.empty());
+  ASSERT_FALSE(folder.path().empty());
   const std::vector<PlayListFile> files = badPlayLists(seedFor("play lists"));
-  for (const PlayListFile& file : files) ASSERT_TRUE(test_support::writeFile(folder / file.name, file.bytes));
+  for (const PlayListFile& file : files) ASSERT_TRUE(test_support::writeFile(folder.path() / file.name, file.bytes));
   answerMessageBoxes();
 
   bool ran = false;
@@ -163,7 +160,7 @@ TEST_F(BadPlayListsQt, LoadWithoutHarmAndKeepAtMostFiftyEntries) {
     for (const PlayListFile& file : files) {
       SCOPED_TRACE(file.name);
       messages.clear();
-      typeIntoNextFileDialog(folder / file.name);
+      typeIntoNextFileDialog(folder.path() / file.name);
       tap(window, test_support::cellCentre(dialog, openCell));
       EXPECT_EQ(windows.queuedShownActions(), 0u) << "no file dialog was shown";
       expectLoaded(window, expectedLoad(file.bytes, CMainDlg::playListCapacity));

@@ -32,6 +32,7 @@
 #include "settings/buffer_settings.h"
 #include "soak/busy_threads.h"
 #include "support/headless_main_window.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -92,9 +93,7 @@ void tap(QDialog& window, platform::Point point) {
 class SoakTest : public ::testing::Test {
  protected:
   SoakTest() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "loomtune-soak-XXXXXX").string();
-    if (mkdtemp(pattern.data())) folder = pattern;
-    audioFile = folder / "out.raw";
+    audioFile = folder.path() / "out.raw";
     // SDL reads these when it starts, at the main window's first device count.
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
@@ -110,8 +109,6 @@ class SoakTest : public ::testing::Test {
     audio.shutdown();
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
   }
 
   // Bytes the disk backend has written since the device opened: it writes in
@@ -190,7 +187,7 @@ class SoakTest : public ::testing::Test {
     RecordProperty("underruns", std::to_string(underruns));
   }
 
-  std::filesystem::path folder;
+  TemporaryFolder folder;
   std::filesystem::path audioFile;
   platform::QtWindowSystem windows{programResources()};
   platform::SdlWaveOutput audio;
@@ -200,7 +197,7 @@ class SoakTest : public ::testing::Test {
 };
 
 TEST_F(SoakTest, PlaysWithoutRunningDryWhileAFileDialogIsOpenOverTheWindow) {
-  ASSERT_FALSE(folder.empty());
+  ASSERT_FALSE(folder.path().empty());
   ASSERT_TRUE(std::filesystem::exists(songPath)) << "install tecnoballz-data";
   CMainDlg dialog(nullptr);
   bool ran = false;

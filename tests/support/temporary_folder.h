@@ -1,12 +1,11 @@
 #pragma once
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,17 +15,17 @@
 class TemporaryFolder {
  public:
   TemporaryFolder() {
-    std::string name = (std::filesystem::temp_directory_path() / "loomtune-mpl-XXXXXX").string();
-    if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed");
-    root_ = name;
+    std::string pattern = (std::filesystem::temp_directory_path() / "loomtune-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) root_ = pattern;
   }
   ~TemporaryFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
   }
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
+  const std::filesystem::path& path() const { return root_; }
   std::string hostPath(std::string_view name) const { return (root_ / name).string(); }
   std::u16string programPath(std::string_view name) const { return platform::programPath(hostPath(name)).value(); }
 
@@ -40,12 +39,12 @@ class TemporaryFolder {
   std::filesystem::path root_;
 };
 
-inline std::string readFileBytes(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
+inline std::string readFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void writeFileBytes(const std::string& hostPath, std::string_view bytes) {
-  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+inline void writeFileBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
