@@ -17,15 +17,6 @@ ticks_per_second=$(getconf CLK_TCK)
 [ -x "$loomtune" ] || { echo "No $loomtune: build first." >&2; exit 1; }
 [ -r "$module" ] || { echo "No $module: install tecnoballz-data." >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=
-player_pid=
-cleanup() {
-  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=../tests/e2e/desktop_session.sh
 . "$(dirname "$0")/../tests/e2e/desktop_session.sh"
 

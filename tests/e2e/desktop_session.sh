@@ -1,7 +1,18 @@
 # Shell functions for driving the real program in an X display (Xvfb) with
-# xdotool, as a person would. The script that sources this file sets `work`
-# (its temporary folder) and defines `fail MESSAGE`; after start_player it sets
-# window_x and window_y, the main window's client origin on the screen.
+# xdotool, as a person would. Sourcing this file makes the temporary folder
+# `work`, removed at exit together with the display and the player (whose pid
+# the script keeps in player_pid). The script defines `fail MESSAGE`; its
+# start_player sets window_x and window_y, the main window's client origin.
+
+work=$(mktemp -d)
+xvfb_pid=
+player_pid=
+cleanup() {
+  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # Waits up to $1 seconds for the command after it to succeed.
 wait_until() {

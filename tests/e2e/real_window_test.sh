@@ -11,18 +11,9 @@ write_short_songs=$3
 output_dir=$4
 real_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
 
-work=$(mktemp -d)
-module_dir=$work/modules
-xvfb_pid=
-player_pid=
-cleanup() {
-  [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=desktop_session.sh
 . "$(dirname "$0")/desktop_session.sh"
+module_dir=$work/modules
 
 fail() {
   echo "FAILED: $*" >&2
