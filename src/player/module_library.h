@@ -3,6 +3,7 @@
 #include <mikmod.h>
 
 #include <cstdint>
+#include <string>
 
 // Registers the program's output driver, then the library's no-sound driver
 // (never the library's own device drivers, which would bypass the program's
@@ -11,6 +12,10 @@
 // a second time would loop them forever, so a main window opened again in the
 // same run registers nothing more.
 void RegisterDriversAndLoaders();
+
+// The file name patterns of the formats the registered loaders read, as one
+// filter text: "*.669;*.amf;...;*.xm", lower case, sorted, each once.
+std::u16string ModuleFilePatterns();
 
 // Registers what the library needs and starts it with software mixing.
 // True when the library is running.

@@ -1,14 +1,25 @@
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/main_dlg.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "player/module_library.h"
 #include "playlist/display_name.h"
 
 namespace {
 
-constexpr char16_t addFilter[] = u"MOD-type files\0*.mod;*.med;*.s3m;*.stm;*.xm\0";
+// The handheld's own pair first, selected when the dialog opens; then every
+// format the library reads, and every file.
+std::u16string addFilter() {
+  using namespace std::string_view_literals;
+  std::u16string filter(u"MOD-type files\0*.mod;*.med;*.s3m;*.stm;*.xm\0All module files\0"sv);
+  filter += ModuleFilePatterns();
+  filter += u"\0All files (*)\0*.*\0"sv;  // c_str() adds the zero that ends the list
+  return filter;
+}
 constexpr char16_t addTitle[] = u"Open MOD or similar file";
 constexpr char16_t playListFull[] = u"The play list is full (50 entries).\nRemove an entry to add another file.";
 
@@ -22,7 +33,8 @@ void CMainDlg::AddFile() {
   std::array<char16_t, 260> file{};
   platform::OpenFileName record;
   record.owner = this;
-  record.filter = addFilter;
+  const std::u16string filter = addFilter();
+  record.filter = filter.c_str();
   record.file = file.data();
   record.maxFile = file.size();
   record.title = addTitle;

@@ -17,8 +17,7 @@ QImage iconAt(int size) {
   if (size == 16) return QImage(smallApplicationIconImage());
   const QImage icon(applicationIconImage());
   if (size == icon.width()) return icon;
-  const Qt::TransformationMode mode =
-      size % icon.width() == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
+  const Qt::TransformationMode mode = size % icon.width() == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
   return icon.scaled(size, size, Qt::IgnoreAspectRatio, mode);
 }
 
