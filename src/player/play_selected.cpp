@@ -32,6 +32,7 @@ void CMainDlg::PlaySelected() {
   }
   PlayerState.module = LoadModule(PlayerState.fileName);
   Player_Start(PlayerState.module);
+  PlayerState.run.start(PlayerState.module);
   // With no module the next tick finds nothing playing and moves on.
   SetTimer(playbackTimerId, static_cast<unsigned>(PlaybackTimerPeriod()), TimerTick);
   ShowModule(*this, PlayerState.module);

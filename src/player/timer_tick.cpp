@@ -10,7 +10,11 @@ namespace {
 void FollowSong() {
   platform::TrackBar& slider = *PlayerState.slider;
   const int position = slider.GetPos();
-  if (position != PlayerState.lastPosition) Player_SetPosition(static_cast<UWORD>(position));
+  if (position != PlayerState.lastPosition) {
+    Player_SetPosition(static_cast<UWORD>(position));
+    // The song goes on from where the user put it: moving back is no loop.
+    PlayerState.run.start(PlayerState.module);
+  }
   MikMod_Update();
   slider.SetPos(PlayerState.module->sngpos);
   PlayerState.lastPosition = PlayerState.module->sngpos;
