@@ -8,7 +8,7 @@ packages=(
   libmikmod-dev qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
-  tecnoballz-data bomberclone-data
+  tecnoballz-data bomberclone-data  # real modules for the tests: MOD and XM songs, some of which loop
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )

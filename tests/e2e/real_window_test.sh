@@ -10,6 +10,8 @@ send_close_request=$2
 write_short_songs=$3
 output_dir=$4
 real_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
+# Jumps back to its third position after 83 s: the library would play it for ever.
+looping_module=/usr/share/games/tecnoballz/musics/gardien-go.mod
 
 # shellcheck source=desktop_session.sh
 . "$(dirname "$0")/desktop_session.sh"
@@ -146,6 +148,33 @@ play_list_flow() {
   expect_player_exit "stop cell"
 }
 
+# Waits up to $1 seconds for the sound file to start anew, as the next song opens the device;
+# prints how many bytes the file held before.
+wait_for_next_song() {
+  local deadline=$((SECONDS + $1)) last=0 size
+  while size=$(audio_size) && [ "$size" -ge "$last" ]; do
+    last=$size
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+  echo "$last"
+}
+
+looping_song_flow() {
+  start_player
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$looping_module"
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
+  click_list_entry 0
+  click_transport_cell 0
+  wait_until 20 audio_grew_past $((5 * 176400)) || fail "the looping module does not play"
+  local looped
+  looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
+  echo "the looping module gave way after $((looped / 176400)) s of sound"
+  [ "$looped" -gt $((75 * 176400)) ] || fail "the looping module ended early, after $((looped / 176400)) s"
+  click_transport_cell 5
+  expect_player_exit "stop cell after the looping module"
+}
+
 exit_flows() {
   start_player
   "$send_close_request" "$window" || fail "could not send the close request"
@@ -164,5 +193,6 @@ mkdir -p "$output_dir" "$module_dir"
 start_display
 start_player
 play_list_flow
+looping_song_flow
 exit_flows
 echo "real window test passed"

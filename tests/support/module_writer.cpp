@@ -216,7 +216,7 @@ std::vector<std::uint8_t> protrackerFile(const ModuleSpec& module) {
     putProtrackerSampleHeader(out, used ? &module.samples[static_cast<std::size_t>(slot)] : nullptr);
   }
   out.push_back(static_cast<std::uint8_t>(module.orders.size()));
-  out.push_back(127);
+  out.push_back(static_cast<std::uint8_t>(module.restartPosition));
   for (int position = 0; position < protrackerOrderSlots; ++position) {
     const bool used = position < static_cast<int>(module.orders.size());
     out.push_back(used ? static_cast<std::uint8_t>(module.orders[static_cast<std::size_t>(position)]) : 0);

@@ -27,6 +27,10 @@ struct SampleSpec {
 inline constexpr int effectPositionJump = 0xB;
 inline constexpr int effectPatternBreak = 0xD;
 inline constexpr int effectSpeed = 0xF;  // parameter below 32: ticks per row; from 32: beats per minute
+inline constexpr int effectExtended = 0xE;
+// Extended effect parameters: 0x60 marks where a pattern loop starts, 0x60 + n
+// plays the rows from there n times more.
+inline constexpr int patternLoop = 0x60;
 
 struct Cell {
   int note = 0;    // 0: none; 1 is C-1, 13 is C-2, up to 36 (B-3)
@@ -46,7 +50,8 @@ struct ModuleSpec {
   std::string songName;  // the bytes as stored, cut to the format's field
   std::vector<SampleSpec> samples;
   std::vector<Pattern> patterns;
-  std::vector<int> orders;  // the pattern played at each song position
+  std::vector<int> orders;    // the pattern played at each song position
+  int restartPosition = 127;  // ProTracker's restart byte; 127 when the song names none
 };
 
 // A song of `positionCount` positions that each play `rowsPerPosition` rows of
