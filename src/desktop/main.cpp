@@ -1,14 +1,12 @@
-// The program put together for the desktop: reads the command line, installs
-// the Qt window backend and the SDL audio output, then runs the application.
+// The program put together for the desktop: reads the command line, then runs
+// the player on Qt's widgets with SDL's sound.
 #include <QApplication>
 #include <cstdio>
 
-#include "app/main_app.h"
 #include "app/program_resources.h"
 #include "desktop/command_line.h"
-#include "platform/audio/sdl_wave_output.h"
+#include "desktop/player_run.h"
 #include "platform/qt/qt_window_system.h"
-#include "settings/playback_settings.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -19,16 +17,6 @@ int main(int argc, char* argv[]) {
     std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
     return commandLine.exitStatus;
   }
-  PlaybackSettings.repeat = commandLine.run->repeat;
-
   platform::QtWindowSystem windows(programResources());
-  const platform::ScopedWindowSystem installedWindows(windows);
-  // Torn down before static destruction: closing the device and shutting SDL
-  // down then means SDL's audio thread never meets freed state.
-  platform::SdlWaveOutput audio;
-  const platform::ScopedWaveOutput installedAudio(audio);
-
-  CMainApp app;
-  app.InitInstance();
-  return 0;
+  return desktop::runPlayer(*commandLine.run, windows);
 }

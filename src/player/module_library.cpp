@@ -57,14 +57,18 @@ std::string lowerCase(std::string text) {
 
 }  // namespace
 
-std::u16string ModuleFilePatterns() {
+std::set<std::string> ModuleFileExtensions() {
   CHAR* registered = MikMod_InfoLoader();
   std::istringstream lines(registered ? registered : "");
   MikMod_free(registered);
   std::set<std::string> extensions;
   for (std::string line; std::getline(lines, line);) addExtensionsOfLine(lowerCase(line), extensions);
+  return extensions;
+}
+
+std::u16string ModuleFilePatterns() {
   std::u16string patterns;
-  for (const std::string& extension : extensions) {
+  for (const std::string& extension : ModuleFileExtensions()) {
     if (!patterns.empty()) patterns += u';';
     patterns += u"*.";
     patterns.append(extension.begin(), extension.end());

@@ -3,6 +3,7 @@
 #include <mikmod.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 // Registers the program's output driver, then the library's no-sound driver
@@ -13,8 +14,11 @@
 // same run registers nothing more.
 void RegisterDriversAndLoaders();
 
-// The file name patterns of the formats the registered loaders read, as one
-// filter text: "*.669;*.amf;...;*.xm", lower case, sorted, each once.
+// The file name extensions of the formats the registered loaders read, lower
+// case, without the dot, sorted, each once: "669", "amf", ..., "xm".
+std::set<std::string> ModuleFileExtensions();
+
+// The same as one filter text: "*.669;*.amf;...;*.xm".
 std::u16string ModuleFilePatterns();
 
 // Registers what the library needs and starts it with software mixing.

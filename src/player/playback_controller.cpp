@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "platform/system/text.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
+#include "player/playback_observer.h"
 #include "player/player_state.h"
 #include "player/song_end_watch.h"
 #include "settings/buffer_settings.h"
@@ -36,6 +38,23 @@ void FollowSong() {
   MikMod_Update();
   slider.SetPos(PlayerState.module->sngpos);
   PlayerState.lastPosition = PlayerState.module->sngpos;
+}
+
+void TellObserver() {
+  if (PlayerState.observer) PlayerState.observer->playbackChanged();
+}
+
+std::u16string trimmed(const std::u16string& text) {
+  const auto first = text.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return {};
+  return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+}
+
+// The host file name's last name, as the list box shows it for the entry.
+std::u16string displayNameOf(std::string_view fileName) {
+  const std::string_view name = fileName.substr(fileName.rfind('/') + 1);
+  if (auto decoded = platform::decodeUtf8(name)) return *decoded;
+  return platform::decodeWindows1252(name);
 }
 
 void AdvanceBySelection() {
@@ -73,6 +92,7 @@ void CMainDlg::PlaySelected() {
     // goes first, or it would try again inside the message box's loop.
     KillTimer(playbackTimerId);
     ShowModule(*this, nullptr);
+    TellObserver();
     ReportSoundOutputFailure();
     return;
   }
@@ -82,6 +102,7 @@ void CMainDlg::PlaySelected() {
   // With no module the next tick finds nothing playing and moves on.
   SetTimer(playbackTimerId, static_cast<unsigned>(PlaybackTimerPeriod()), TimerTick);
   ShowModule(*this, PlayerState.module);
+  TellObserver();
 }
 
 // There is no resume: the next play loads the selected entry again from its
@@ -93,6 +114,7 @@ void CMainDlg::StopAndRewind() {
   Player_Stop();
   m_positionSlider.SetPos(0);
   Player_SetPosition(0);
+  TellObserver();
 }
 
 void CMainDlg::PlayPrevious() {
@@ -114,7 +136,21 @@ void TimerTick(platform::Dialog*, unsigned, std::uintptr_t, std::uint32_t) {
     FollowSong();
   } else {
     AdvanceBySelection();
+    TellObserver();  // the song has ended: the next one plays, or none
   }
+}
+
+bool SongPlaying() { return PlayerState.module != nullptr && Player_Active(); }
+
+PlaybackSummary SummarizePlayback() {
+  PlaybackSummary summary;
+  summary.playing = SongPlaying();
+  summary.fileName = PlayerState.fileName;
+  if (PlayerState.module && PlayerState.module->songname) {
+    summary.title = trimmed(platform::decodeWindows1252(PlayerState.module->songname));
+  }
+  if (summary.title.empty() && !summary.fileName.empty()) summary.title = displayNameOf(summary.fileName);
+  return summary;
 }
 
 void ShowModule(CMainDlg& window, const MODULE* module) {

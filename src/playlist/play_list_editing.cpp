@@ -8,6 +8,7 @@
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
 #include "playlist/display_name.h"
+#include "playlist/play_list_full_message.h"
 
 namespace {
 
@@ -21,13 +22,12 @@ std::u16string addFilter() {
   return filter;
 }
 constexpr char16_t addTitle[] = u"Open MOD or similar file";
-constexpr char16_t playListFull[] = u"The play list is full (50 entries).\nRemove an entry to add another file.";
 
 }  // namespace
 
 void CMainDlg::AddFile() {
   if (m_list.GetCount() >= playListCapacity) {
-    platform::MessageBox(playListFull);
+    platform::MessageBox(playListFullMessage);
     return;
   }
   std::array<char16_t, 260> file{};
@@ -40,16 +40,19 @@ void CMainDlg::AddFile() {
   record.title = addTitle;
   record.flags = platform::OFN_EXPLORER;
   if (platform::GetOpenFileName(record) == 0) return;
+  const int index = AppendEntry(std::u16string(file.data()));
+  if (index != platform::LB_ERR) m_list.SetCurSel(index);
+}
 
-  const std::u16string path(file.data());
+int CMainDlg::AppendEntry(const std::u16string& path) {
   const int index = m_list.AddString(DisplayName(path));
-  if (index == platform::LB_ERR) return;  // a refused name keeps no path
+  if (index == platform::LB_ERR) return platform::LB_ERR;  // a refused name keeps no path
   if (index >= playListCapacity) {
     m_list.DeleteString(index);  // no slot to keep its path in
-    return;
+    return platform::LB_ERR;
   }
   m_paths[index] = path;
-  m_list.SetCurSel(index);
+  return index;
 }
 
 void CMainDlg::RemoveSelected() {
