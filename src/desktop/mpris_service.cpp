@@ -31,9 +31,10 @@ MprisService::~MprisService() {
 
 bool MprisService::publish() {
   if (!bus_.registerObject(QString::fromLatin1(mprisPath), this, QDBusConnection::ExportAdaptors)) return false;
-  for (const QString& name : {QString::fromLatin1(mprisService), QStringLiteral("%1.instance%2").arg(
-                                                                       QString::fromLatin1(mprisService),
-                                                                       QString::number(QCoreApplication::applicationPid()))}) {
+  const QString playerName = QString::fromLatin1(mprisService);
+  const QString instanceName =
+      playerName + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
+  for (const QString& name : {playerName, instanceName}) {
     if (bus_.registerService(name)) {
       serviceName_ = name;
       return true;
@@ -56,13 +57,14 @@ void MprisService::playbackChanged() {
     changed.insert(QStringLiteral("Metadata"), mprisMetadata(now, trackId()));
   }
   if (now.playing != playback_.playing) {
-    changed.insert(QStringLiteral("PlaybackStatus"), now.playing ? QStringLiteral("Playing") : QStringLiteral("Stopped"));
+    changed.insert(QStringLiteral("PlaybackStatus"),
+                   now.playing ? QStringLiteral("Playing") : QStringLiteral("Stopped"));
   }
   playback_ = now;
   if (changed.isEmpty() || serviceName_.isEmpty()) return;
-  QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(mprisPath),
-                                                   QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                   QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal =
+      QDBusMessage::createSignal(QString::fromLatin1(mprisPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("PropertiesChanged"));
   signal << QString::fromLatin1(playerInterface) << changed << QStringList();
   bus_.send(signal);
 }

@@ -132,8 +132,9 @@ class HandedFileAppender {
       if (isModuleFileName(name)) unusableNames_.push_back(shownPath(inFolder(folder, name)));
     }
     std::vector<std::u16string>& names = content.fileNames;
-    names.erase(std::remove_if(names.begin(), names.end(), [this](const auto& name) { return !isModuleFileName(name); }),
-                names.end());
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [this](const auto& name) { return !isModuleFileName(name); }),
+        names.end());
     std::sort(names.begin(), names.end(), comesFirstByName);
     for (const std::u16string& name : names) {
       const std::u16string path = inFolder(folder, name);

@@ -70,7 +70,7 @@ class Dialog : private DialogEvents {
   virtual void OnLButtonDown(unsigned flags, Point point);
   virtual void OnLButtonUp(unsigned flags, Point point);
   virtual void OnHScroll(unsigned code, unsigned position, TrackBar* bar);
-  virtual void OnCommand(int controlId);  // a push button other than OK and Cancel
+  virtual void OnCommand(int controlId);                              // a push button other than OK and Cancel
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
 
  private:
