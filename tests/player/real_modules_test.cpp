@@ -219,9 +219,9 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles(tecnoballzMusic)),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& instance) { return testName(instance.param); });
 INSTANTIATE_TEST_SUITE_P(BomberClone, RealModule, ::testing::ValuesIn(musicFiles(bomberCloneMusic)),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& instance) { return testName(instance.param); });
 
 class LoopingRealModule : public PlayerFixture, public ::testing::WithParamInterface<std::string> {
  protected:
@@ -249,7 +249,7 @@ TEST_P(LoopingRealModule, PlaysOnWithRepeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnoballz, LoopingRealModule, ::testing::ValuesIn(musicFilesThatJumpBack(tecnoballzMusic)),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& instance) { return testName(instance.param); });
 
 struct Example {
   const char* fileName;
@@ -285,8 +285,8 @@ TEST_P(ExampleModule, PlaysToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleModule,
                          ::testing::Values(Example{"loom-shuttle.mod", "Loom shuttle"},
                                            Example{"night-weave.mod", "Night weave"}),
-                         [](const auto& info) {
-                           std::string name = info.param.fileName;
+                         [](const auto& instance) {
+                           std::string name = instance.param.fileName;
                            name.resize(name.find('.'));
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;

@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Songs, SoundOfASongThatEnds,
                                            "/usr/share/games/tecnoballz/musics/high-score.mod",
                                            "/usr/share/games/tecnoballz/musics/area4-game.mod",
                                            "/usr/share/games/bomberclone/music/mario_is_a_weenie.xm"),
-                         [](const auto& info) {
-                           std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const auto& instance) {
+                           std::string name = std::filesystem::path(instance.param).stem().string();
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

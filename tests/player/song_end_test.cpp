@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                 songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}}),
                 {0, 2, 3, 1},
                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // The user moves the slider at `movedAt` to `movedTo`: the song is judged from there on.
 struct SeekCase {
@@ -212,7 +212,7 @@ TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
 INSTANTIATE_TEST_SUITE_P(Slider, SongEndAfterASeek,
                          ::testing::Values(SeekCase{"back_is_no_loop", 2, 0, {0, 1, 2, 3}},
                                            SeekCase{"forward_starts_the_count_there", 1, 3, {3, 0, 1, 2}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace player_test
