@@ -181,6 +181,33 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
+using SongEndWithWrap = SongEndFixture;
+
+// The library's own wrap, which no module of this library's loaders asks for,
+// takes a song round to its restart position at its end.
+TEST_F(SongEndWithWrap, ASongTheLibraryWrapsRoundEndsWhereItWouldStartAgain) {
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "with --repeat" : "without --repeat");
+    PlaybackSettings.repeat = repeat;
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+      addSongAndFollower(dialog, songWith("Wrapped", {0, 0, 0}, {}));
+      dialog.PlaySelected();
+      PlayerState.module->wrap = 1;
+
+      const std::vector<int> positions = playWhileOn(dialog, tickLimit);
+      if (repeat) {
+        EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
+        EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+      } else {
+        EXPECT_EQ(positions, (std::vector<int>{0, 1, 2}));
+        ASSERT_FALSE(Player_Active());
+        expectTheFollowerNext(dialog);
+      }
+    });
+    shutDownLibrary();
+  }
+}
+
 // The user moves the slider at `movedAt` to `movedTo`: the song is judged from there on.
 struct SeekCase {
   const char* name;
