@@ -2,7 +2,7 @@
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
-#include "platform/window/text.h"
+#include "platform/window/text_format.h"
 
 namespace {
 

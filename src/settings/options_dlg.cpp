@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/resource_ids.h"
-#include "platform/window/text.h"
+#include "platform/window/text_format.h"
 #include "settings/about_dlg.h"
 #include "settings/buffer_settings.h"
 
