@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
@@ -17,7 +18,9 @@
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
+#include "platform/window/text.h"
 #include "player/player_state.h"
+#include "player/show_module.h"
 #include "support/headless_main_window.h"
 
 using platform::QtWindowSystem;
@@ -40,11 +43,30 @@ void tap(QDialog& window, QPoint client) {
 
 QPoint toQt(platform::Point point) { return {point.x, point.y}; }
 
-// Pictures of the window for the README, in the test output folder.
-void saveScreenshot(QDialog& window, const char* name) {
+// Pictures of the window for the README and for a look by eye, in the test output folder.
+void saveScreenshot(QWidget& window, const QString& name) {
   const QString folder = qEnvironmentVariable("LOOMTUNE_TEST_OUTPUT", QDir::tempPath());
   QDir().mkpath(folder);
   EXPECT_TRUE(window.grab().save(folder + "/" + name));
+}
+
+// Whether rows first to last of two pictures of the same size are alike.
+bool sameRows(const QImage& one, const QImage& other, int first, int last) {
+  if (one.size() != other.size() || first > last) return false;
+  for (int y = first; y <= last; ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      if (one.pixel(x, y) != other.pixel(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// A song name of the given length made of words, as real names are.
+std::string songNameOf(std::size_t length) {
+  std::string name;
+  while (name.size() < length) name += "The big march in space ";
+  name.resize(length);
+  return name;
 }
 
 // Each test runs one main window.
@@ -112,6 +134,65 @@ TEST_F(QtMainWindowTest, OpensWithTheFocusOnTheSliderAndNothingInIt) {
     EXPECT_EQ(dialog.m_playListRect, (platform::Rect{201, 12, 225, 159}));
 
     saveScreenshot(window, "main-window.png");
+  });
+}
+
+// The name stays on the first line, cut with "…" when it is too long, and the
+// sample count is whole on the second line; the tooltip holds a cut text whole.
+TEST_F(QtMainWindowTest, TheInformationTextKeepsTheSampleCountOnItsSecondLine) {
+  run([&](QDialog& window) {
+    auto* text = qobject_cast<QLabel*>(control(window, resource::informationText));
+    ASSERT_NE(text, nullptr);
+    // The same box showing only the second line, to compare the pictures with.
+    QLabel secondLineOnly(&window);
+    secondLineOnly.setFrameStyle(text->frameStyle());
+    secondLineOnly.setGeometry(text->geometry());
+    secondLineOnly.setAlignment(text->alignment());
+    secondLineOnly.setText(QStringLiteral("\nNumber of samples: 31"));
+    secondLineOnly.hide();
+    const QFontMetrics metrics = text->fontMetrics();
+    const int secondLineTop = text->contentsRect().top() + text->margin() + metrics.lineSpacing();
+    // The first line's descenders may touch the second line's top rows; its capitals start below them.
+    const int secondLineCapitals = secondLineTop + metrics.ascent() - metrics.capHeight();
+
+    for (const std::size_t length : {0, 21, 28, 255}) {
+      SCOPED_TRACE(length);
+      std::string name = length == 21 ? std::string("Journey to the stars!") : songNameOf(length);
+      ASSERT_EQ(name.size(), length);
+      MODULE module{};
+      module.songname = name.data();
+      module.numsmp = 31;
+      module.numpos = 8;
+      ShowModule(dialog, &module);
+      QCoreApplication::processEvents();
+
+      const QString full = QStringLiteral("Module name: %1\nNumber of samples: 31").arg(QString::fromStdString(name));
+      const QStringList lines = text->text().split(u'\n');
+      ASSERT_EQ(lines.size(), 2) << text->text().toStdString();
+      EXPECT_EQ(lines[1], QStringLiteral("Number of samples: 31"));
+      const QString firstLine = full.section(u'\n', 0, 0);
+      if (lines[0] == firstLine) {
+        EXPECT_TRUE(text->toolTip().isEmpty());
+      } else {
+        EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+        EXPECT_TRUE(firstLine.startsWith(lines[0].chopped(1))) << lines[0].toStdString();
+        EXPECT_EQ(text->toolTip(), full);
+      }
+      EXPECT_EQ(length == 0 || length == 21, lines[0] == firstLine) << "only the short names are shown whole";
+      for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), text->contentsRect().width()) << line.toStdString();
+      }
+      EXPECT_LE(secondLineTop + metrics.height(), text->contentsRect().bottom() + 1)
+          << "the second line does not fit in the box";
+
+      const QImage shown = text->grab().toImage();
+      EXPECT_TRUE(sameRows(shown, secondLineOnly.grab().toImage(), secondLineCapitals, shown.height() - 1))
+          << "the picture's second line is not the sample count alone";
+      saveScreenshot(window, QStringLiteral("information-text-%1.png").arg(length));
+    }
+    EXPECT_EQ(dialog.GetDlgItem(resource::informationText)->GetWindowText(),
+              u"Module name: " + platform::decodeWindows1252(songNameOf(255)) + u"\nNumber of samples: 31")
+        << "the program's text is kept whole";
   });
 }
 
