@@ -11,6 +11,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -59,6 +60,19 @@ bool sameRows(const QImage& one, const QImage& other, int first, int last) {
     }
   }
   return true;
+}
+
+// Whether any pixel has a colour, as the style's selection and focus tints have; text and frames are grey.
+bool hasTint(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      const int lowest = std::min({pixel.red(), pixel.green(), pixel.blue()});
+      const int highest = std::max({pixel.red(), pixel.green(), pixel.blue()});
+      if (highest - lowest > 8) return true;
+    }
+  }
+  return false;
 }
 
 // A song name of the given length made of words, as real names are.
@@ -193,6 +207,49 @@ TEST_F(QtMainWindowTest, TheInformationTextKeepsTheSampleCountOnItsSecondLine) {
     EXPECT_EQ(dialog.GetDlgItem(resource::informationText)->GetWindowText(),
               u"Module name: " + platform::decodeWindows1252(songNameOf(255)) + u"\nNumber of samples: 31")
         << "the program's text is kept whole";
+  });
+}
+
+TEST_F(QtMainWindowTest, NoRowIsDrawnAsSelectedWhileNoneIs) {
+  run([&](QDialog& window) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = qobject_cast<QListWidget*>(control(window, resource::playList));
+    ASSERT_NE(list, nullptr);
+    for (const char16_t* name : {u"one.mod", u"two.mod", u"three.mod"}) dialog.m_list.AddString(name);
+    const auto rows = [&] { return list->viewport()->grab().toImage(); };
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);  // from the slider to the list, as a keyboard user does
+    ASSERT_EQ(window.focusWidget(), list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    ASSERT_EQ(dialog.m_list.GetCurSel(), 2);
+    ASSERT_TRUE(hasTint(rows())) << "the selected row is drawn as selected";
+
+    tapCell(window, 13);  // minus: the last entry goes, the focus stays on the list
+    ASSERT_EQ(window.focusWidget(), list);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+    EXPECT_FALSE(hasTint(rows())) << "right after the last entry was removed";
+    saveScreenshot(window, QStringLiteral("list-after-removing-the-last-entry.png"));
+
+    // Taking the focus again, the list makes its first row current without selecting it.
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), list);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+    EXPECT_FALSE(hasTint(rows())) << "after the list took the focus again";
+  });
+}
+
+TEST_F(QtMainWindowTest, TheSliderShowsItsFocus) {
+  run([&](QDialog& window) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* slider = control(window, resource::positionSlider);
+    ASSERT_TRUE(slider->hasFocus()) << "the slider has the focus from the start";
+    const QImage focusedAtStart = slider->grab().toImage();
+    saveScreenshot(*slider, QStringLiteral("slider-with-the-focus.png"));
+    control(window, resource::playList)->setFocus();
+    const QImage unfocused = slider->grab().toImage();
+    EXPECT_NE(focusedAtStart, unfocused) << "the slider looks the same with the focus and without";
+    dialog.m_positionSlider.SetFocus();
+    EXPECT_EQ(slider->grab().toImage(), focusedAtStart) << "the focus given back is shown again";
   });
 }
 
