@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include "player/player_state.h"
 #include "player/show_module.h"
 #include "support/headless_main_window.h"
+#include "support/test_pictures.h"
 
 using platform::QtWindowSystem;
 using platform::ShownDialog;
@@ -44,12 +44,7 @@ void tap(QDialog& window, QPoint client) {
 
 QPoint toQt(platform::Point point) { return {point.x, point.y}; }
 
-// Pictures of the window for the README and for a look by eye, in the test output folder.
-void saveScreenshot(QWidget& window, const QString& name) {
-  const QString folder = qEnvironmentVariable("LOOMTUNE_TEST_OUTPUT", QDir::tempPath());
-  QDir().mkpath(folder);
-  EXPECT_TRUE(window.grab().save(folder + "/" + name));
-}
+void saveScreenshot(QWidget& window, const QString& name) { EXPECT_TRUE(test_support::saveTestPicture(window, name)); }
 
 // Whether rows first to last of two pictures of the same size are alike.
 bool sameRows(const QImage& one, const QImage& other, int first, int last) {
