@@ -18,9 +18,9 @@
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
-#include "platform/window/text.h"
+#include "platform/system/text.h"
+#include "player/playback_controller.h"
 #include "player/player_state.h"
-#include "player/show_module.h"
 #include "support/headless_main_window.h"
 #include "support/test_pictures.h"
 

@@ -1,4 +1,4 @@
-#include "platform/window/text_format.h"
+#include "platform/system/text_format.h"
 
 #include <gtest/gtest.h>
 

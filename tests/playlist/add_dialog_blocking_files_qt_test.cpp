@@ -25,7 +25,7 @@
 #include "app/program_resources.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
-#include "platform/window/paths.h"
+#include "platform/system/paths.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 #include "support/blocking_file.h"
