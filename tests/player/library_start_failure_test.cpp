@@ -11,9 +11,6 @@ namespace {
 
 using platform::HeadlessDialog;
 
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
-
 std::u16string failureMessage(int error) {
   return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
 }
@@ -34,7 +31,7 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
     windows.setModalDuration(10000);
     const std::size_t opens = deviceOpens();
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
 
     EXPECT_EQ(deviceOpens(), opens + 1) << "play did not try the device again";
     ASSERT_EQ(windows.messages.size(), 1u);
@@ -47,7 +44,7 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
     EXPECT_EQ(windows.messages.size(), 1u);
 
     output.refuseOpen(platform::MMSYSERR_NOERROR);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Tune", 31));
     EXPECT_EQ(windows.messages.size(), 1u);
@@ -83,7 +80,7 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
 
     output.setDeviceCount(1);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
   });
@@ -97,13 +94,13 @@ TEST_F(LibraryStartFailureTest, PauseWithNoDeviceRestsStoppedSilentlyAndPlayRepo
     playOnePeriod();
     output.setDeviceCount(0);
 
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_TRUE(windows.messages.empty());
     EXPECT_EQ(PlayerState.module, nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_FALSE(window.timerRunning(playbackTimerId));
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_FALSE(Player_Active());
   });

@@ -29,12 +29,6 @@ using platform::WaveCall;
 using player_test::informationFor;
 using test_support::ShortSong;
 
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
-constexpr int previousCell = 2;
-constexpr int nextCell = 3;
-constexpr int optionsCell = 4;
-
 // How long a message box stays open on the test clock: a tick left running
 // would fire inside it.
 constexpr unsigned messageOpenMs = 5000;
@@ -164,14 +158,14 @@ class DeviceFaultFixture : public player_test::PlayerFixture {
 
   void play(CMainDlg& dialog, HeadlessDialog& window, int entry) {
     dialog.m_list.SetCurSel(entry);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     ASSERT_TRUE(Player_Active());
   }
 
   // A play with the device healthy plays the selected entry, and the tick mixes into the device.
   void expectPlays(CMainDlg& dialog, HeadlessDialog& window, const std::u16string& songName) {
     const std::size_t messages = windows.messages.size();
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(songName, 31));
     EXPECT_EQ(window.timerPeriod(playbackTimerId), static_cast<unsigned>(PlaybackTimerPeriod()));
@@ -194,17 +188,17 @@ class DeviceFaults : public DeviceFaultFixture, public ::testing::WithParamInter
         play(dialog, window, lastEntry);
         dialog.m_list.SetCurSel(middleEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, playCell);
+        test_support::tapCell(dialog, window, StripCell::Play);
         return;
       case Action::Next:
         play(dialog, window, firstEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, nextCell);
+        test_support::tapCell(dialog, window, StripCell::FastForward);
         return;
       case Action::Previous:
         play(dialog, window, lastEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, previousCell);
+        test_support::tapCell(dialog, window, StripCell::Rewind);
         return;
       case Action::Advance:
         play(dialog, window, firstEntry);
@@ -216,13 +210,13 @@ class DeviceFaults : public DeviceFaultFixture, public ::testing::WithParamInter
       case Action::Pause:
         play(dialog, window, middleEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, pauseCell);
+        test_support::tapCell(dialog, window, StripCell::Pause);
         return;
       case Action::Options:
         play(dialog, window, middleEntry);
         fault.inject(output);
         windows.onNextDialog([](HeadlessDialog& options) { options.pressEscape(); });
-        test_support::tapCell(dialog, window, optionsCell);
+        test_support::tapCell(dialog, window, StripCell::List);
         return;
     }
   }
@@ -262,7 +256,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
 
     if (fault.lasts) {
       // Each play tries the device again and says so once more.
-      test_support::tapCell(dialog, window, playCell);
+      test_support::tapCell(dialog, window, StripCell::Play);
       ASSERT_EQ(windows.messages.size(), messages + 1);
       EXPECT_EQ(windows.messages.back(), told.front());
       EXPECT_FALSE(window.timerRunning(playbackTimerId));
@@ -305,7 +299,7 @@ TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
     output.answerStillPlaying(GetParam());
     output.clearCalls();
 
-    test_support::tapCell(dialog, window, nextCell);
+    test_support::tapCell(dialog, window, StripCell::FastForward);
 
     const auto sleeps = output.callsOf(WaveCall::Sleep);
     EXPECT_EQ(sleeps.size(), static_cast<std::size_t>(GetParam()));
@@ -339,7 +333,7 @@ TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTh
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
 
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(output.queuedBuffers(), 0u);
     EXPECT_FALSE(window.timerRunning(playbackTimerId));
     expectPlays(dialog, window, u"Middle");
