@@ -3,13 +3,14 @@
 
 #include <algorithm>
 
-#include "driver/counting_memory.h"
 #include "driver/scripted_driver_test.h"
+#include "support/counting_memory.h"
 
 namespace audio_test {
 namespace {
 
 using platform::WaveCall;
+using test_support::CountingMemory;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::Field;
@@ -73,7 +74,7 @@ TEST_F(WinWaveInitTest, OpensTheMapperForTheLibrarysFormatAndPreparesFiveBuffers
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.mixfreq << " Hz, " << c.milliseconds << " ms");
-    restoreLibrarySettings();
+    test_support::restoreLibrarySettings();
     md_mode = c.mode;
     md_mixfreq = c.mixfreq;
     WinWave_SetBufferLength(c.milliseconds);
@@ -117,7 +118,7 @@ TEST_F(WinWaveInitTest, TheFirstInitUsesBuffersOf120MsAndTheSetterAppliesFromThe
   EXPECT_EQ(WinWaveState.bufferBytes, 21168u);
 
   WinWave_SetBufferLength(200);
-  module = loadModule(endlessToneModule());
+  module = test_support::loadModule(test_support::endlessToneModule());
   Player_Start(module);
   MikMod_Update();
   EXPECT_THAT(writes(), Each(Field(&platform::RecordedWaveCall::bufferLength, 21168u)))
@@ -139,7 +140,7 @@ TEST_F(WinWaveInitTest, WithoutAWaveformOutputTheLibraryPlaysThroughNoSound) {
   ASSERT_EQ(MikMod_Init(""), 0);
   EXPECT_EQ(md_driver, &drv_nos);
   EXPECT_STREQ(md_driver->Name, "No Sound");
-  module = loadModule(endlessToneModule());
+  module = test_support::loadModule(test_support::endlessToneModule());
   ASSERT_NE(module, nullptr);
   Player_Start(module);
   MikMod_Update();

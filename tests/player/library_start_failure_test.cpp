@@ -3,8 +3,8 @@
 
 #include "platform/system/text.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {

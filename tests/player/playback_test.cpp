@@ -7,9 +7,9 @@
 
 #include "app/resource_ids.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {

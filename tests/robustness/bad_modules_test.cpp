@@ -18,10 +18,10 @@
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "robustness/module_corpus.h"
 #include "robustness/scramble.h"
+#include "support/player_fixture.h"
 
 namespace robustness {
 namespace {

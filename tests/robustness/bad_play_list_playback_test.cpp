@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "robustness/play_list_corpus.h"
 #include "robustness/scramble.h"
+#include "support/player_fixture.h"
 
 namespace robustness {
 namespace {

@@ -8,9 +8,9 @@
 #include "app/resource_ids.h"
 #include "platform/audio/scripted_wave_output.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "settings/buffer_settings.h"
 #include "support/headless_main_window.h"
+#include "support/player_fixture.h"
 
 namespace {
 
