@@ -19,7 +19,22 @@ test_support::ShortSong song(const std::string& name) {
   return {.songName = name, .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6};
 }
 
-using LibraryStartFailureTest = PlayerFixture;
+class LibraryStartFailureTest : public PlayerFixture {
+ protected:
+  // After a start that failed: no tick, no module, the slider at its start.
+  static void expectRestsStopped(const CMainDlg& dialog, HeadlessDialog& window) {
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+  }
+
+  // After a play that failed: resting stopped, and no song shown.
+  void expectShowsNoSong(const CMainDlg& dialog, HeadlessDialog& window) const {
+    expectRestsStopped(dialog, window);
+    EXPECT_EQ(informationText(window), u"");
+    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+  }
+};
 
 TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayTriesAgainAndReports) {
   const std::string path = writeSong("tune.mod", song("Tune"));
@@ -36,10 +51,7 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
     EXPECT_EQ(deviceOpens(), opens + 1) << "play did not try the device again";
     ASSERT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(windows.messages[0], failureMessage(MMERR_OPENING_AUDIO));
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_EQ(informationText(window), u"");
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    expectShowsNoSong(dialog, window);
     windows.advance(10000);
     EXPECT_EQ(windows.messages.size(), 1u);
 
@@ -71,10 +83,7 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
     ASSERT_EQ(windows.messages.size(), 1u) << "one box for each entry";
     EXPECT_EQ(windows.messages[0], failureMessage(MMERR_DETECTING_DEVICE));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_EQ(informationText(window), u"");
-    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+    expectShowsNoSong(dialog, window);
     windows.advance(10000);
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
@@ -96,9 +105,7 @@ TEST_F(LibraryStartFailureTest, PauseWithNoDeviceRestsStoppedSilentlyAndPlayRepo
 
     test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_TRUE(windows.messages.empty());
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    expectRestsStopped(dialog, window);
 
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_EQ(windows.messages.size(), 1u);
