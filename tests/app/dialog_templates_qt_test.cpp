@@ -156,7 +156,7 @@ TEST_P(EveryTemplate, ShowsItsControlsWhereTheTemplatePutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, EveryTemplate, ::testing::ValuesIn(shownTemplates),
-                         [](const ::testing::TestParamInfo<ShownTemplate>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ShownTemplate>& testParam) { return testParam.param.name; });
 
 TEST_F(DialogTemplateShown, TheMainWindowFramesItsTextAndShowsTheSongPositionWithoutTicks) {
   show(resource::mainDialog, [&](QDialog& dialog) {

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"Enter", [](CMainDlg&, HeadlessDialog& w) { w.pressEnter(); }, platform::IDOK},
         EndingCase{"Escape", [](CMainDlg&, HeadlessDialog& w) { w.pressEscape(); }, platform::IDCANCEL},
         EndingCase{"CaptionOkButton", [](CMainDlg&, HeadlessDialog& w) { w.pressCloseButton(); }, platform::IDOK}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<EndingCase>& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(MainWindowTest, TheApplicationRunsTheMainWindowAndReturnsFalse) {
   CMainDlg* running = nullptr;

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     ProgramResources, StripBitmap,
     ::testing::Values(StripCase{"Transport", resource::transportBitmap, 213, 24, {0, 36, 71, 106, 141, 176, 212}, true},
                       StripCase{"PlayList", resource::playListBitmap, 24, 147, {0, 24, 48, 73, 98, 122, 146}, false}),
-    [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StripCase>& testParam) { return std::string(testParam.param.name); });
 
 TEST(ProgramResourcesTest, IconComesInTwoSizesLargestFirst) {
   const auto resources = programResources();

@@ -167,8 +167,8 @@ TEST_P(StripSequenceTest, ACommandRunsOnlyWhenReleasedOnTheLastPressedCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PressAndRelease, StripSequenceTest, ::testing::ValuesIn(sequenceCases),
-                         [](const ::testing::TestParamInfo<SequenceCase>& info) {
-                           return std::string(info.param.testName);
+                         [](const ::testing::TestParamInfo<SequenceCase>& testParam) {
+                           return std::string(testParam.param.testName);
                          });
 
 TEST_F(StripCellsTest, PlayDraggedToFastForwardRunsNothingUntilReleasedOnPlay) {

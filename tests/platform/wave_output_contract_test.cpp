@@ -67,7 +67,9 @@ class WaveOutputContract : public ::testing::TestWithParam<Backend> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, WaveOutputContract, ::testing::Values(scripted, sdl),
-                         [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Backend>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
 
 TEST_P(WaveOutputContract, OpensOnlyPlainPcmInOneOrTwoChannelsOf8Or16Bits) {
   const struct {

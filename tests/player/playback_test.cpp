@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, NoNeighbour,
                                            NoNeighbourCase{"NextAtTheLast", 2, StripCell::FastForward},
                                            NoNeighbourCase{"PreviousWithoutSelection", -1, StripCell::Rewind},
                                            NoNeighbourCase{"NextWithoutSelection", -1, StripCell::FastForward}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& testParam) { return std::string(testParam.param.label); });
 
 TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
   const std::string playing = writeSong("playing.mod", longSong("Playing"));

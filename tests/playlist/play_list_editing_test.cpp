@@ -144,8 +144,8 @@ TEST_P(PlayListEditTest, KeepsNamesAndPathsInStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoveAndMove, PlayListEditTest, ::testing::ValuesIn(editCases),
-                         [](const ::testing::TestParamInfo<EditCase>& info) {
-                           return std::string(info.param.testName);
+                         [](const ::testing::TestParamInfo<EditCase>& testParam) {
+                           return std::string(testParam.param.testName);
                          });
 
 // ---------------------------------------------------------------- adding

@@ -132,8 +132,8 @@ TEST_P(PlayListFileRequest, AsksTheFileDialogForAPlayList) {
 INSTANTIATE_TEST_SUITE_P(SaveAndLoad, PlayListFileRequest,
                          ::testing::Values(RequestCase{"Save", true, u"mpl", u"list.mpl"},
                                            RequestCase{"Load", false, u"", u""}),
-                         [](const ::testing::TestParamInfo<RequestCase>& info) {
-                           return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<RequestCase>& testParam) {
+                           return std::string(testParam.param.name);
                          });
 
 TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) {

@@ -223,6 +223,11 @@ class Formatter {
     }
   }
 
+  // The spec is one conversion the parser has taken apart and put together
+  // again, its type matching Value; the compiler cannot see that in a string
+  // built at run time.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
   template <typename Value>
   static std::u16string narrow(const std::string& spec, Value value) {
     const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
@@ -232,6 +237,7 @@ class Formatter {
     text.resize(static_cast<std::size_t>(length));
     return decodeNarrowResult(text);
   }
+#pragma GCC diagnostic pop
 
   const char16_t* cursor_;
   va_list args_;
