@@ -1,21 +1,27 @@
 #include "platform/system/file.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/held_open_fifo.h"
 #include "support/temporary_folder.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
 using platform::File;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 constexpr std::uint32_t modeSave = File::modeCreate | File::modeWrite;
 
@@ -133,6 +139,162 @@ TEST(FileSave, CannotOpenInAMissingFolderOrOverAFolder) {
   EXPECT_THAT(folder.names(), ElementsAre("sub"));
 }
 
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  bool operator==(const Owner&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Owner& owner) {
+    return out << owner.uid << ":" << owner.gid;
+  }
+};
+
+Owner ownerOf(const std::string& hostPath) {
+  struct stat status {};
+  stat(hostPath.c_str(), &status);
+  return {status.st_uid, status.st_gid};
+}
+
+// The user a save runs as and a folder of theirs holding an old list.
+class FileSaveAsUser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto found = unprivilegedUser();
+    if (!found) GTEST_SKIP() << "there is no user nobody to save as";
+    user = *found;
+    ASSERT_TRUE(giveTo(folder.path(), user));
+    writeFileBytes(target, "old");
+  }
+
+  // Saves "new" over the list as the user; true when the save succeeded.
+  bool saveAsUser(const std::vector<gid_t>& groups = {}) {
+    const int code =
+        exitCodeAs(user, groups, [this] { return saveBytes(folder.programPath("list.mpl"), "new") ? 0 : 1; });
+    EXPECT_NE(code, couldNotBecomeUser);
+    return code == 0;
+  }
+
+  TemporaryFolder folder;
+  const std::string target = folder.hostPath("list.mpl");
+  TestUser user{};
+};
+
+TEST_F(FileSaveAsUser, AFileTheUserMayNotWriteIsRefusedAndKept) {
+  struct Case {
+    const char* name;
+    bool ofTheUser;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"the user's own file of mode 0444", true, 0444},
+      {"root's file of mode 0644", false, 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.ofTheUser && geteuid() != 0) continue;  // only root has files of root's beside the user's
+    const Owner owner = c.ofTheUser ? Owner{user.uid, user.gid} : Owner{0, 0};
+    ASSERT_EQ(chown(target.c_str(), owner.uid, owner.gid), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    EXPECT_FALSE(saveAsUser());
+    EXPECT_EQ(readFileBytes(target), "old");
+    EXPECT_EQ(permissionsOf(target), c.mode);
+    EXPECT_EQ(ownerOf(target), owner);
+    EXPECT_THAT(folder.names(), ElementsAre("list.mpl"));
+  }
+}
+
+TEST_F(FileSaveAsUser, TheReplacementKeepsOwnerGroupAndModeWhereAllowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give files to other users and groups";
+  const group* shared = getgrnam("users");
+  if (shared == nullptr) GTEST_SKIP() << "there is no group users to share a list in";
+  struct Case {
+    const char* name;
+    bool byRoot;
+    Owner before;
+    mode_t mode;
+    Owner after;
+  };
+  const Case cases[] = {
+      {"root saves over the user's list", true, {user.uid, user.gid}, 0640, {user.uid, user.gid}},
+      {"the user saves over a list of theirs in a shared group",
+       false,
+       {user.uid, shared->gr_gid},
+       0640,
+       {user.uid, shared->gr_gid}},
+      // The user may not give the file to root, but may keep it in the group.
+      {"the user saves over root's list in a shared group",
+       false,
+       {0, shared->gr_gid},
+       0664,
+       {user.uid, shared->gr_gid}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFileBytes(target, "old");
+    ASSERT_EQ(chown(target.c_str(), c.before.uid, c.before.gid), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    if (c.byRoot) {
+      ASSERT_TRUE(saveBytes(folder.programPath("list.mpl"), "new"));
+    } else {
+      ASSERT_TRUE(saveAsUser({shared->gr_gid}));
+    }
+    EXPECT_EQ(readFileBytes(target), "new");
+    EXPECT_EQ(ownerOf(target), c.after);
+    EXPECT_EQ(permissionsOf(target), c.mode);
+    EXPECT_THAT(folder.names(), ElementsAre("list.mpl"));
+  }
+}
+
+TEST(FileSave, SavesUnderTheLongestNames) {
+  for (const std::size_t length : {250u, 255u}) {
+    SCOPED_TRACE(length);
+    TemporaryFolder folder;
+    const std::string name = std::string(length - 4, 'n') + ".mpl";
+    ASSERT_TRUE(saveBytes(folder.programPath(name), "new"));
+    EXPECT_EQ(readFileBytes(folder.hostPath(name)), "new");
+    chmod(folder.hostPath(name).c_str(), 0600);
+    ASSERT_TRUE(saveBytes(folder.programPath(name), "again"));
+    EXPECT_EQ(readFileBytes(folder.hostPath(name)), "again");
+    EXPECT_EQ(permissionsOf(folder.hostPath(name)), 0600u);
+    EXPECT_THAT(folder.names(), ElementsAre(name));
+  }
+}
+
+// Saves in a child process that stops in the middle of its writes and tells
+// the test so, then is killed there.
+void killSaveInTheMiddle(const std::u16string& path) {
+  int reached[2];
+  ASSERT_EQ(pipe(reached), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    File file;
+    if (!file.Open(path, modeSave) || !file.Write("half of the", 11)) std::_Exit(1);
+    const char byte = 'w';
+    if (write(reached[1], &byte, 1) != 1) std::_Exit(1);
+    for (;;) pause();
+  }
+  close(reached[1]);
+  char byte = 0;
+  const bool inTheMiddle = read(reached[0], &byte, 1) == 1;
+  close(reached[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(inTheMiddle) << "the save did not reach its writes";
+  EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(FileSave, AKilledSaveLeavesNothingBehind) {
+  TemporaryFolder folder;
+  killSaveInTheMiddle(folder.programPath("new.mpl"));
+  EXPECT_THAT(folder.names(), IsEmpty());
+
+  writeFileBytes(folder.hostPath("list.mpl"), "old");
+  killSaveInTheMiddle(folder.programPath("list.mpl"));
+  EXPECT_EQ(readFileBytes(folder.hostPath("list.mpl")), "old");
+  EXPECT_THAT(folder.names(), ElementsAre("list.mpl"));
+}
+
 TEST(FileRead, ReadsUntilTheEnd) {
   TemporaryFolder folder;
   writeFileBytes(folder.hostPath("list.mpl"), "12345");
@@ -147,12 +309,16 @@ TEST(FileRead, ReadsUntilTheEnd) {
   EXPECT_TRUE(file.Close());
 }
 
-TEST(FileRead, CannotOpenAMissingFileOrAFolder) {
+TEST(FileRead, OpensOnlyARegularFile) {
   TemporaryFolder folder;
-  File missing;
-  EXPECT_FALSE(missing.Open(folder.programPath("missing.mpl"), File::modeRead));
-  File directory;
-  EXPECT_FALSE(directory.Open(folder.programPath(""), File::modeRead));
+  const HeldOpenFifo fifo(folder.hostPath("fifo.mpl"));
+  ASSERT_TRUE(fifo.held());
+  for (const std::string& path : {folder.hostPath("missing.mpl"), folder.hostPath(""), fifo.path(),
+                                  std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    File file;
+    EXPECT_FALSE(file.Open(platform::programPath(path).value(), File::modeRead));
+  }
 }
 
 TEST(FileRead, TellsAReadErrorFromTheEnd) {

@@ -5,11 +5,12 @@
 
 namespace platform {
 
-// A binary file opened by its program path. Creating or truncating never
-// destroys the old file: the content goes to a temporary file beside it that
-// replaces the target only when every write and the close succeeded (a
-// regular file keeps its permissions, a symbolic link is followed, a target
-// that is not a regular file is written in place).
+// A binary file opened by its program path. Reading takes regular files only.
+// Creating or truncating never destroys the old file: the content goes to a
+// temporary file beside it that replaces the target only when every write and
+// the close succeeded (a regular file keeps its permissions, and its owner and
+// group where allowed; a file the user may not write is refused; a symbolic
+// link is followed; a target that is not a regular file is written in place).
 class File {
  public:
   static constexpr std::uint32_t modeRead = 0x0000;
@@ -35,8 +36,9 @@ class File {
   bool writing_ = false;
   bool writeFailed_ = false;
   bool readFailed_ = false;
+  bool replacing_ = false;     // a temporary file is written, to replace the target
   std::string targetPath_;     // host path that a save replaces
-  std::string temporaryPath_;  // empty when written in place
+  std::string temporaryPath_;  // the temporary file's name; empty while it has none
 };
 
 }  // namespace platform
