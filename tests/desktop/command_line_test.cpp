@@ -35,8 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLineRun,
                          ::testing::Values(RunCase{"nothing", {}, false},
                                            RunCase{"repeat", {QStringLiteral("--repeat")}, true},
                                            RunCase{"repeat twice", {"--repeat", "--repeat"}, true}),
-                         [](const auto& instance) {
-                           std::string name = instance.param.name;
+                         [](const auto& testParam) {
+                           std::string name = testParam.param.name;
                            std::replace(name.begin(), name.end(), ' ', '_');
                            return name;
                          });

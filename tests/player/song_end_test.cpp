@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/resource_ids.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "settings/playback_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                 songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}}),
                 {0, 2, 3, 1},
                 true}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 using SongEndWithWrap = SongEndFixture;
 
@@ -239,7 +239,7 @@ TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
 INSTANTIATE_TEST_SUITE_P(Slider, SongEndAfterASeek,
                          ::testing::Values(SeekCase{"back_is_no_loop", 2, 0, {0, 1, 2, 3}},
                                            SeekCase{"forward_starts_the_count_there", 1, 3, {3, 0, 1, 2}}),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 }  // namespace
 }  // namespace player_test
