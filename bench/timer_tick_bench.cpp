@@ -16,8 +16,8 @@
 #include "platform/system/paths.h"
 #include "player/playback_controller.h"
 #include "player/player_state.h"
-#include "settings/playback_settings.h"
 #include "returning_wave_output.h"
+#include "settings/playback_settings.h"
 
 namespace {
 
