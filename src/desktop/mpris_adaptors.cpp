@@ -3,21 +3,12 @@
 #include <QUrl>
 
 #include "app/main_dlg.h"
+#include "app/strip_cells.h"
 #include "desktop/main_window_access.h"
 #include "desktop/mpris_metadata.h"
 #include "desktop/mpris_service.h"
 
 namespace desktop {
-namespace {
-
-// The transport strip's cells that the media controls run.
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
-constexpr int rewindCell = 2;
-constexpr int fastForwardCell = 3;
-constexpr int stopCell = 5;
-
-}  // namespace
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
 
@@ -31,7 +22,7 @@ void MprisRootAdaptor::Raise() { runOnMainWindow(service_.app(), raiseMainWindow
 void MprisRootAdaptor::Quit() {
   runOnMainWindow(service_.app(), [](CMainDlg& window) {
     cancelDialogsOver(window);
-    window.RunCellCommand(stopCell);
+    window.RunCellCommand(cellNumber(StripCell::Stop));
   });
 }
 
@@ -43,12 +34,12 @@ QString MprisPlayerAdaptor::playbackStatus() const {
 
 QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(service_.playback(), service_.trackId()); }
 
-void MprisPlayerAdaptor::Play() { runCell(playCell); }
-void MprisPlayerAdaptor::PlayPause() { runCell(playCell); }
-void MprisPlayerAdaptor::Pause() { runCell(pauseCell); }
-void MprisPlayerAdaptor::Stop() { runCell(pauseCell); }
-void MprisPlayerAdaptor::Next() { runCell(fastForwardCell); }
-void MprisPlayerAdaptor::Previous() { runCell(rewindCell); }
+void MprisPlayerAdaptor::Play() { runCell(StripCell::Play); }
+void MprisPlayerAdaptor::PlayPause() { runCell(StripCell::Play); }
+void MprisPlayerAdaptor::Pause() { runCell(StripCell::Pause); }
+void MprisPlayerAdaptor::Stop() { runCell(StripCell::Pause); }
+void MprisPlayerAdaptor::Next() { runCell(StripCell::FastForward); }
+void MprisPlayerAdaptor::Previous() { runCell(StripCell::Rewind); }
 void MprisPlayerAdaptor::Seek(qlonglong) {}
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
 
@@ -59,8 +50,8 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri) {
   openOnMainWindow(service_.app(), {url.toLocalFile()});
 }
 
-void MprisPlayerAdaptor::runCell(int cell) {
-  runOnMainWindow(service_.app(), [cell](CMainDlg& window) { window.RunCellCommand(cell); });
+void MprisPlayerAdaptor::runCell(StripCell cell) {
+  runOnMainWindow(service_.app(), [cell](CMainDlg& window) { window.RunCellCommand(cellNumber(cell)); });
 }
 
 }  // namespace desktop

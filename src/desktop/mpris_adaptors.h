@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "app/strip_cells.h"
+
 namespace desktop {
 
 class MprisService;
@@ -88,7 +90,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   void OpenUri(const QString& uri);
 
  private:
-  void runCell(int cell);
+  void runCell(StripCell cell);  // as a press and release on the transport strip's cell
 
   MprisService& service_;
 };

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/window/controls.h"
-#include "player/song_run.h"
+#include "player/song_end_watch.h"
 
 class CMainDlg;
 class PlaybackObserver;

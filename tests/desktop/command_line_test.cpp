@@ -43,8 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"files around repeat", {"one.it", "--repeat", "two.s3m"}, true, {"one.it", "two.s3m"}},
         RunCase{"option like names after the separator", {"--", "--repeat", "-h"}, false, {"--repeat", "-h"}},
         RunCase{"the same file twice", {"a.mod", "a.mod"}, false, {"a.mod", "a.mod"}}),
-    [](const auto& info) {
-      std::string name = info.param.name;
+    [](const auto& testParam) {
+      std::string name = testParam.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });

@@ -160,13 +160,26 @@ wait_for_next_song() {
   echo "$last"
 }
 
+list_differs_from() { crop_of 12 12 189 147 list-now && crops_differ "$1" list-now; }
+
+# Taps the first entry until the list shows it selected: right after a dialog closes, Qt may drop a tap.
+select_first_entry() {
+  crop_of 12 12 189 147 list-before-selecting
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    click_list_entry 0
+    wait_until 2 list_differs_from list-before-selecting && return 0
+  done
+  fail "the first entry could not be selected"
+}
+
 looping_song_flow() {
   start_player
   answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$looping_module"
   answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
-  click_list_entry 0
+  select_first_entry
   click_transport_cell 0
-  wait_until 20 audio_grew_past $((5 * 176400)) || fail "the looping module does not play"
+  wait_until 20 audio_is_loud || fail "the looping module is not heard"
   local looped
   looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
   echo "the looping module gave way after $((looped / 176400)) s of sound"

@@ -7,8 +7,8 @@
 
 #include "player/playback_controller.h"
 #include "player/playback_observer.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/player_fixture.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "settings/playback_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
@@ -219,9 +219,9 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles(tecnoballzMusic)),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& testParam) { return testName(testParam.param); });
 INSTANTIATE_TEST_SUITE_P(BomberClone, RealModule, ::testing::ValuesIn(musicFiles(bomberCloneMusic)),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& testParam) { return testName(testParam.param); });
 
 class LoopingRealModule : public PlayerFixture, public ::testing::WithParamInterface<std::string> {
  protected:
@@ -249,7 +249,7 @@ TEST_P(LoopingRealModule, PlaysOnWithRepeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tecnoballz, LoopingRealModule, ::testing::ValuesIn(musicFilesThatJumpBack(tecnoballzMusic)),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& testParam) { return testName(testParam.param); });
 
 struct Example {
   const char* fileName;
@@ -285,8 +285,8 @@ TEST_P(ExampleModule, PlaysToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleModule,
                          ::testing::Values(Example{"loom-shuttle.mod", "Loom shuttle"},
                                            Example{"night-weave.mod", "Night weave"}),
-                         [](const auto& info) {
-                           std::string name = info.param.fileName;
+                         [](const auto& testParam) {
+                           std::string name = testParam.param.fileName;
                            name.resize(name.find('.'));
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "settings/playback_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Songs, SoundOfASongThatEnds,
                                            "/usr/share/games/tecnoballz/musics/high-score.mod",
                                            "/usr/share/games/tecnoballz/musics/area4-game.mod",
                                            "/usr/share/games/bomberclone/music/mario_is_a_weenie.xm"),
-                         [](const auto& info) {
-                           std::string name = std::filesystem::path(info.param).stem().string();
+                         [](const auto& testParam) {
+                           std::string name = std::filesystem::path(testParam.param).stem().string();
                            for (char& c : name) {
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            }

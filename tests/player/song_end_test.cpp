@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/resource_ids.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "settings/playback_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
@@ -179,7 +179,34 @@ INSTANTIATE_TEST_SUITE_P(
                 songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}}),
                 {0, 2, 3, 1},
                 true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+using SongEndWithWrap = SongEndFixture;
+
+// The library's own wrap, which no module of this library's loaders asks for,
+// takes a song round to its restart position at its end.
+TEST_F(SongEndWithWrap, ASongTheLibraryWrapsRoundEndsWhereItWouldStartAgain) {
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "with --repeat" : "without --repeat");
+    PlaybackSettings.repeat = repeat;
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+      addSongAndFollower(dialog, songWith("Wrapped", {0, 0, 0}, {}));
+      dialog.PlaySelected();
+      PlayerState.module->wrap = 1;
+
+      const std::vector<int> positions = playWhileOn(dialog, tickLimit);
+      if (repeat) {
+        EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
+        EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+      } else {
+        EXPECT_EQ(positions, (std::vector<int>{0, 1, 2}));
+        ASSERT_FALSE(Player_Active());
+        expectTheFollowerNext(dialog);
+      }
+    });
+    shutDownLibrary();
+  }
+}
 
 // The user moves the slider at `movedAt` to `movedTo`: the song is judged from there on.
 struct SeekCase {
@@ -212,7 +239,7 @@ TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
 INSTANTIATE_TEST_SUITE_P(Slider, SongEndAfterASeek,
                          ::testing::Values(SeekCase{"back_is_no_loop", 2, 0, {0, 1, 2, 3}},
                                            SeekCase{"forward_starts_the_count_there", 1, 3, {3, 0, 1, 2}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 }  // namespace
 }  // namespace player_test

@@ -15,10 +15,10 @@
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
+#include "support/player_fixture.h"
 
 namespace {
 

@@ -5,17 +5,21 @@
 #include <QString>
 #include <cstdio>
 
-#include "app/program_images.h"
+#include "app/program_resources.h"
+#include "app/resource_ids.h"
 
 namespace {
 
 constexpr int themeSizes[] = {16, 32, 48, 64, 128, 256};
 
 // The drawing that a size is made from: its own pixels where there is one,
-// else the 32-pixel icon scaled, sharp at whole multiples.
+// else the 32-pixel icon scaled, sharp at whole multiples. The program's
+// icon holds the 32-pixel drawing first, then the 16-pixel one.
 QImage iconAt(int size) {
-  if (size == 16) return QImage(smallApplicationIconImage());
-  const QImage icon(applicationIconImage());
+  const platform::ResourceTable resources = programResources();
+  const std::vector<platform::XpmImage>& drawings = *resources.icon(resource::applicationIcon);
+  if (size == 16) return QImage(drawings.back());
+  const QImage icon(drawings.front());
   if (size == icon.width()) return icon;
   const Qt::TransformationMode mode = size % icon.width() == 0 ? Qt::FastTransformation : Qt::SmoothTransformation;
   return icon.scaled(size, size, Qt::IgnoreAspectRatio, mode);
