@@ -20,6 +20,10 @@
 namespace test_support {
 namespace {
 
+// INSTRUMENT::volflg, as mikmod.h describes it.
+constexpr int envelopeOn = 0x01;
+constexpr int envelopeSustain = 0x02;
+
 using Writer = std::function<std::vector<std::uint8_t>(const ModuleSpec&)>;
 
 struct Format {
@@ -171,6 +175,31 @@ TEST_P(WrittenModule, PlaysProTrackersBreaksJumpsAndLoopsAsProTrackerDoes) {
   EXPECT_EQ(playedAs(GetParam().write, spec, enough), reference);
 }
 
+// An XM instrument has its sample's volume envelope; an empty sample is an
+// instrument without samples.
+TEST_P(WrittenModule, GivesXmInstrumentsTheirEnvelopesAndEmptySlotsNoSample) {
+  if (GetParam().name != "XM") GTEST_SKIP() << "only XM files hold instruments";
+  ModuleSpec spec{.songName = "Envelopes", .samples = {}, .patterns = {}, .orders = {0}};
+  spec.samples = {{.name = "swell", .volumeEnvelope = {.points = {{0, 0}, {8, 64}, {40, 20}}, .sustainPoint = 1}},
+                  {.name = "empty", .lengthBytes = 0},
+                  {.name = "plain"}};
+  load(spec);
+
+  ASSERT_NE(module->flags & UF_INST, 0);
+  ASSERT_EQ(module->numins, 3);
+  EXPECT_EQ(module->numsmp, 2);
+  const INSTRUMENT& swell = module->instruments[0];
+  EXPECT_EQ(swell.volflg & (envelopeOn | envelopeSustain), envelopeOn | envelopeSustain);
+  ASSERT_EQ(swell.volpts, 3);
+  EXPECT_EQ(swell.volenv[1].pos, 8);
+  EXPECT_EQ(swell.volenv[1].val, 4 * 64) << "the library keeps volumes from 0 to 256";
+  EXPECT_EQ(swell.volsusbeg, 1);
+  EXPECT_EQ(module->instruments[1].samplenumber[48], 65535) << "the empty instrument plays a sample";
+  EXPECT_EQ(module->instruments[1].volpts, 0);
+  EXPECT_EQ(module->instruments[2].samplenumber[48], 1);
+  EXPECT_EQ(module->instruments[2].volflg & envelopeOn, 0);
+}
+
 TEST_P(WrittenModule, RefusesWhatTheFormatCannotHold) {
   const Format& format = GetParam();
   ModuleSpec tooWide = shortSong({});
@@ -180,6 +209,14 @@ TEST_P(WrittenModule, RefusesWhatTheFormatCannotHold) {
   ModuleSpec unknownEffect = shortSong({});
   unknownEffect.patterns[0].rows[5][0] = {.effect = 0x10};
   EXPECT_THROW(format.write(unknownEffect), std::invalid_argument);
+
+  ModuleSpec envelope = shortSong({});
+  envelope.samples[0].volumeEnvelope.points = {{0, 64}};
+  if (format.name == "XM") {
+    EXPECT_NO_THROW(format.write(envelope));
+  } else {
+    EXPECT_THROW(format.write(envelope), std::invalid_argument);
+  }
 
   ModuleSpec restart = shortSong({});
   restart.restartPosition = 1;
