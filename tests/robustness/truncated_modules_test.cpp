@@ -21,9 +21,9 @@
 namespace robustness {
 namespace {
 
-// About a second of sound at each position, in the player's buffers of 200 ms.
+// Three seconds of sound at each position, in the player's buffers of 200 ms.
 constexpr int bufferMs = 200;
-constexpr int updatesPerPosition = 1;
+constexpr int updatesPerPosition = 3;
 
 // The library as the player starts it, on the scripted device.
 class LibraryPlayback : public ::testing::Test {
