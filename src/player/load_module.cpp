@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "player/empty_envelopes.h"
+
 namespace {
 
 constexpr int channelLimit = 64;
@@ -19,5 +21,7 @@ bool isRegularFile(const char* fileName) {
 
 MODULE* LoadModule(const char* fileName) {
   if (!isRegularFile(fileName)) return nullptr;
-  return Player_Load(fileName, channelLimit, curious);
+  MODULE* module = Player_Load(fileName, channelLimit, curious);
+  if (module) FillEmptyEnvelopes(*module);
+  return module;
 }
