@@ -8,7 +8,7 @@ packages=(
   libmikmod-dev qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
-  tecnoballz-data
+  tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )
 
