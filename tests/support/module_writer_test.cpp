@@ -56,7 +56,7 @@ Pattern everyChannelPlays(int channels, int sample) {
 
 // The library with the program's driver, playing into a scripted device in
 // buffers of one tick (20 ms at 125 beats per minute).
-class WrittenModule : public ::testing::TestWithParam<Format> {
+class LibraryOnScriptedDevice : public ::testing::Test {
  protected:
   static constexpr int tickMs = 20;
 
@@ -75,8 +75,7 @@ class WrittenModule : public ::testing::TestWithParam<Format> {
     WinWave_SetBufferLength(120);
   }
 
-  void load(const ModuleSpec& spec) {
-    const std::vector<std::uint8_t> bytes = GetParam().write(spec);
+  void load(const std::vector<std::uint8_t>& bytes) {
     module = audio_test::loadModule(bytes);
     ASSERT_NE(module, nullptr) << MikMod_strerror(MikMod_errno);
   }
@@ -107,6 +106,11 @@ class WrittenModule : public ::testing::TestWithParam<Format> {
 
   platform::ScriptedWaveOutput device;
   MODULE* module = nullptr;
+};
+
+class WrittenModule : public LibraryOnScriptedDevice, public ::testing::WithParamInterface<Format> {
+ protected:
+  void load(const ModuleSpec& spec) { LibraryOnScriptedDevice::load(GetParam().write(spec)); }
 };
 
 TEST_P(WrittenModule, HoldsItsChannelsSamplesPositionsAndInitialSpeed) {
@@ -177,13 +181,14 @@ TEST_P(WrittenModule, PlaysProTrackersBreaksJumpsAndLoopsAsProTrackerDoes) {
 
 // An XM instrument has its sample's volume envelope; an empty sample is an
 // instrument without samples.
-TEST_P(WrittenModule, GivesXmInstrumentsTheirEnvelopesAndEmptySlotsNoSample) {
-  if (GetParam().name != "XM") GTEST_SKIP() << "only XM files hold instruments";
+using WrittenXmInstruments = LibraryOnScriptedDevice;
+
+TEST_F(WrittenXmInstruments, HaveTheirSamplesEnvelopesAndEmptySlotsNoSample) {
   ModuleSpec spec{.songName = "Envelopes", .samples = {}, .patterns = {}, .orders = {0}};
   spec.samples = {{.name = "swell", .volumeEnvelope = {.points = {{0, 0}, {8, 64}, {40, 20}}, .sustainPoint = 1}},
                   {.name = "empty", .lengthBytes = 0},
                   {.name = "plain"}};
-  load(spec);
+  load(fastTrackerFile(spec));
 
   ASSERT_NE(module->flags & UF_INST, 0);
   ASSERT_EQ(module->numins, 3);
