@@ -1,7 +1,5 @@
 // The program's module loading keeps every module that the library plays
 // safely sounding exactly as the library plays it.
-#include "player/load_module.h"
-
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
@@ -12,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/winwave_driver.h"
+#include "driver/winwave_driver.h"
 #include "platform/audio/scripted_wave_output.h"
-#include "player/library_registration.h"
+#include "player/module_library.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 

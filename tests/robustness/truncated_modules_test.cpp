@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/winwave_driver.h"
+#include "driver/winwave_driver.h"
 #include "platform/audio/scripted_wave_output.h"
-#include "player/library_registration.h"
-#include "player/load_module.h"
+#include "player/module_library.h"
 #include "robustness/module_corpus.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
