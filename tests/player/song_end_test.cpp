@@ -38,9 +38,9 @@ struct Effect {
 };
 
 Cell jumpTo(int position) { return {.effect = test_support::effectPositionJump, .parameter = position}; }
-Cell loopStart() { return {.effect = test_support::effectExtended, .parameter = test_support::patternLoop}; }
+Cell loopStart() { return {.effect = test_support::effectExtended, .parameter = test_support::extendedPatternLoop}; }
 Cell loopBack(int times) {
-  return {.effect = test_support::effectExtended, .parameter = test_support::patternLoop + times};
+  return {.effect = test_support::effectExtended, .parameter = test_support::extendedPatternLoop + times};
 }
 // ProTracker writes the row of a pattern break as two decimal digits.
 Cell breakToRow(int row) { return {.effect = test_support::effectPatternBreak, .parameter = row / 10 * 16 + row % 10}; }
@@ -52,8 +52,7 @@ Pattern plainPattern() {
       .patterns.front();
 }
 
-ModuleSpec songWith(const std::string& name, const std::vector<int>& orders, const std::vector<Effect>& effects,
-                    int restartPosition = 127) {
+ModuleSpec songWith(const std::string& name, const std::vector<int>& orders, const std::vector<Effect>& effects) {
   ModuleSpec song = test_support::shortSong({.songName = name, .sampleCount = 1});
   const int patterns =
       1 + std::max(*std::max_element(orders.begin(), orders.end()),
@@ -68,7 +67,6 @@ ModuleSpec songWith(const std::string& name, const std::vector<int>& orders, con
         .rows[static_cast<std::size_t>(effect.row)][static_cast<std::size_t>(effect.channel)] = effect.cell;
   }
   song.orders = orders;
-  song.restartPosition = restartPosition;
   return song;
 }
 
@@ -76,13 +74,20 @@ std::string playingSongName() {
   return PlayerState.module && PlayerState.module->songname ? PlayerState.module->songname : "";
 }
 
+// ProTracker's restart byte follows the song name, 31 sample headers and the
+// song length; the writer stores 127 there, which names no restart position.
+constexpr std::size_t restartByteOffset = 20 + 31 * 30 + 1;
+constexpr std::uint8_t noRestart = 127;
+
 class SongEndFixture : public PlayerFixture {
  protected:
   ~SongEndFixture() override { PlaybackSettings.repeat = false; }
 
   // The song, then a short one that follows it in the play list; the song is selected.
-  void addSongAndFollower(CMainDlg& dialog, const ModuleSpec& song) {
-    addFile(dialog, writeModule("song.mod", test_support::protrackerFile(song)));
+  void addSongAndFollower(CMainDlg& dialog, const ModuleSpec& song, std::uint8_t restartByte = noRestart) {
+    std::vector<std::uint8_t> bytes = test_support::protrackerFile(song);
+    bytes[restartByteOffset] = restartByte;
+    addFile(dialog, writeModule("song.mod", bytes));
     addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
     dialog.m_list.SetCurSel(0);
   }
@@ -116,6 +121,7 @@ struct EndCase {
   ModuleSpec song;
   std::vector<int> positionsPlayed;  // until the song ends
   bool loopsWithRepeat;              // with --repeat the library plays it on for ever
+  std::uint8_t restartByte = noRestart;
 };
 
 void PrintTo(const EndCase& endCase, std::ostream* out) { *out << endCase.name; }
@@ -124,7 +130,7 @@ class SongEnd : public SongEndFixture, public ::testing::WithParamInterface<EndC
 
 TEST_P(SongEnd, EndsAfterThePositionsItPlaysOnceAndTheListMovesOn) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
-    addSongAndFollower(dialog, GetParam().song);
+    addSongAndFollower(dialog, GetParam().song, GetParam().restartByte);
     dialog.PlaySelected();
     ASSERT_TRUE(Player_Active());
 
@@ -138,7 +144,7 @@ TEST_P(SongEnd, EndsAfterThePositionsItPlaysOnceAndTheListMovesOn) {
 TEST_P(SongEnd, WithRepeatPlaysAsTheLibraryPlaysIt) {
   PlaybackSettings.repeat = true;
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
-    addSongAndFollower(dialog, GetParam().song);
+    addSongAndFollower(dialog, GetParam().song, GetParam().restartByte);
     dialog.PlaySelected();
 
     const std::vector<int> positions = playWhileOn(dialog, tickLimit);
@@ -163,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                 songWith("Itself", {0, 0, 1}, {{1, lastRow, jumpTo(2)}}),
                 {0, 1, 2},
                 true},
-        EndCase{"restart_position_past_the_last_order", songWith("Restart", {0, 0, 0}, {}, 5), {0, 1, 2}, false},
+        EndCase{"restart_position_past_the_last_order", songWith("Restart", {0, 0, 0}, {}), {0, 1, 2}, false, 5},
         EndCase{"jumps_forward", songWith("Forward", {0, 1, 0, 0}, {{1, lastRow, jumpTo(3)}}), {0, 1, 3}, false},
         // Row 4 of position 1 goes on at row 8 of the same position, which has not played yet.
         EndCase{"jumps_forward_inside_its_position",
