@@ -125,8 +125,16 @@ one_window_flow() {
   expect_song tecnoballz Playing 20
   mpris org.mpris.MediaPlayer2.Raise >/dev/null
   screenshot_window
+
+  # Quit ends the program also while a dialog is open over the window.
+  local window
+  window=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  window_x=$X
+  window_y=$Y
+  open_dialog click_play_list_cell 12 "^Open MOD or similar file$"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
-  expect_exit "$player_pid" "Quit"
+  expect_exit "$player_pid" "Quit with the add dialog open"
   player_pid=
   wait_until 20 name_gone "$media_player" || fail "the media player stayed on the bus"
 }

@@ -105,39 +105,41 @@ TEST_P(AppendingFiles, AppendsInOrderAndTellsOnceOfEachKindOfFault) {
 INSTANTIATE_TEST_SUITE_P(
     Files, AppendingFiles,
     testing::Values(AppendCase{"Modules",
-                               [](auto& t) {
-                                 return t.handed({"b.mod", "A.xm"});
+                               [](auto& fixture) {
+                                 return fixture.handed({"b.mod", "A.xm"});
                                },
                                [](auto&) {
                                  return std::vector<std::u16string>{u"b.mod", u"A.xm"};
                                }},
-                    AppendCase{"PlayListEntriesAsLoadPlayListReadsThem", [](auto& t) { return t.handed({"list.mpl"}); },
+                    AppendCase{"PlayListEntriesAsLoadPlayListReadsThem",
+                               [](auto& fixture) { return fixture.handed({"list.mpl"}); },
                                [](auto&) {
                                  return std::vector<std::u16string>{u"gone.it", u"b.mod"};
                                }},
                     AppendCase{"ModulesAndAPlayListInTheirOrder",
-                               [](auto& t) {
-                                 return t.handed({"A.xm", "list.mpl", "b.mod"});
+                               [](auto& fixture) {
+                                 return fixture.handed({"A.xm", "list.mpl", "b.mod"});
                                },
                                [](auto&) {
                                  return std::vector<std::u16string>{u"A.xm", u"gone.it", u"b.mod", u"b.mod"};
                                }},
-                    AppendCase{"FolderGivesItsModulesByName", [](auto& t) { return t.handed({""}); },
+                    AppendCase{"FolderGivesItsModulesByName", [](auto& fixture) { return fixture.handed({""}); },
                                [](auto&) {
                                  return std::vector<std::u16string>{u"A.xm", u"b.mod", u"c.S3M", u"D.it"};
                                }},
                     AppendCase{"MissingFilesAreLeftOutAndNamed",
-                               [](auto& t) {
-                                 return t.handed({"b.mod", "gone.mod", "gone.mpl"});
+                               [](auto& fixture) {
+                                 return fixture.handed({"b.mod", "gone.mod", "gone.mpl"});
                                },
                                [](auto&) { return std::vector<std::u16string>{u"b.mod"}; },
-                               [](auto& t) {
+                               [](auto& fixture) {
                                  return std::vector<std::u16string>{std::u16string(unreachableHeading) + u"\n" +
-                                                                    t.shown("gone.mod") + u"\n" + t.shown("gone.mpl")};
+                                                                    fixture.shown("gone.mod") + u"\n" +
+                                                                    fixture.shown("gone.mpl")};
                                }},
                     AppendCase{"RefusedNamesAreLeftOutAndNamed",
-                               [](auto& t) {
-                                 HandedFiles files = t.handed({"A.xm"});
+                               [](auto& fixture) {
+                                 HandedFiles files = fixture.handed({"A.xm"});
                                  files.refusedNames = {u"/mods/a\\b.mod", u"/mods/caf\uFFFD.xm"};
                                  files.paths.push_back(u"\\mods\\" + std::u16string(255, u'x') + u".mod");
                                  return files;
@@ -149,12 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                                     std::u16string(255, u'x') + u".mod"};
                                }},
                     AppendCase{"AFullListTakesFiftyAndSaysSoOnce",
-                               [](auto& t) { return t.handed(std::vector<std::string>(51, "b.mod")); },
+                               [](auto& fixture) { return fixture.handed(std::vector<std::string>(51, "b.mod")); },
                                [](auto&) { return std::vector<std::u16string>(50, u"b.mod"); },
                                [](auto&) { return std::vector<std::u16string>{playListFullMessage}; }},
                     AppendCase{"APlayListOverTheRoomFillsTheListAndSaysSoOnce",
-                               [](auto& t) {
-                                 return t.handed({"A.xm", "big.mpl", "b.mod"});
+                               [](auto& fixture) {
+                                 return fixture.handed({"A.xm", "big.mpl", "b.mod"});
                                },
                                [](auto&) {
                                  std::vector<std::u16string> entries(50, u"b.mod");
@@ -163,9 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                [](auto&) { return std::vector<std::u16string>{playListFullMessage}; }},
                     AppendCase{"APlayListThatCannotBeOpenedSaysSoAsLoadPlayList",
-                               [](auto& t) {
-                                 EXPECT_EQ(mkfifo(t.host("pipe.mpl").c_str(), 0600), 0);
-                                 return t.handed({"pipe.mpl", "b.mod"});
+                               [](auto& fixture) {
+                                 EXPECT_EQ(mkfifo(fixture.host("pipe.mpl").c_str(), 0600), 0);
+                                 return fixture.handed({"pipe.mpl", "b.mod"});
                                },
                                [](auto&) { return std::vector<std::u16string>{u"b.mod"}; },
                                [](auto&) { return std::vector<std::u16string>{u"Can't open load file"}; }},
