@@ -8,15 +8,32 @@
 #include "desktop/player_run.h"
 #include "platform/qt/qt_window_system.h"
 
+namespace {
+
+QStringList argumentsOf(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+int printAndEnd(const desktop::CommandLineResult& commandLine) {
+  std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+  std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+  return commandLine.exitStatus;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  // The help and the version need no display, so they are answered before
+  // Qt's window system starts (unless Qt's own options come with them).
+  const desktop::CommandLineResult answeredAtOnce = desktop::parseCommandLine(argumentsOf(argc, argv));
+  if (!answeredAtOnce.run && answeredAtOnce.exitStatus == 0) return printAndEnd(answeredAtOnce);
+
   QApplication application(argc, argv);
   // After QApplication, which takes Qt's own options out of the arguments.
   const desktop::CommandLineResult commandLine = desktop::parseCommandLine(QApplication::arguments());
-  if (!commandLine.run) {
-    std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
-    std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
-    return commandLine.exitStatus;
-  }
+  if (!commandLine.run) return printAndEnd(commandLine);
   platform::QtWindowSystem windows(programResources());
   return desktop::runPlayer(*commandLine.run, windows);
 }

@@ -33,6 +33,14 @@ run --version
 [ "$(cat "$work/out")" = "Loomtune v.1.2" ] || fail "--version printed: $(cat "$work/out")"
 [ ! -s "$work/err" ] || fail "--version wrote to standard error: $(cat "$work/err")"
 
+# Both without any display, as in a text console.
+for option in --help --version; do
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= timeout 30 "$loomtune" "$option" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 0 ] || fail "$option without a display ended with $status: $(cat "$work/err")"
+  [ -s "$work/out" ] || fail "$option without a display printed nothing"
+done
+
 run --no-such-option
 [ "$status" -eq 2 ] || fail "an unknown option ended with $status"
 grep -q "no-such-option" "$work/err" || fail "the unknown option is not named"
