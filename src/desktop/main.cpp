@@ -1,6 +1,7 @@
 // The program put together for the desktop: reads the command line, then runs
 // the player on Qt's widgets with SDL's sound.
 #include <QApplication>
+#include <QCoreApplication>
 #include <cstdio>
 
 #include "app/program_resources.h"
@@ -9,12 +10,6 @@
 #include "platform/qt/qt_window_system.h"
 
 namespace {
-
-QStringList argumentsOf(int argc, char* argv[]) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  return arguments;
-}
 
 int printAndEnd(const desktop::CommandLineResult& commandLine) {
   std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
@@ -27,9 +22,11 @@ int printAndEnd(const desktop::CommandLineResult& commandLine) {
 int main(int argc, char* argv[]) {
   // The help and the version need no display, so they are answered before
   // Qt's window system starts (unless Qt's own options come with them).
-  const desktop::CommandLineResult answeredAtOnce = desktop::parseCommandLine(argumentsOf(argc, argv));
-  if (!answeredAtOnce.run && answeredAtOnce.exitStatus == 0) return printAndEnd(answeredAtOnce);
-
+  {
+    const QCoreApplication withoutWindows(argc, argv);
+    const desktop::CommandLineResult answeredAtOnce = desktop::parseCommandLine(QCoreApplication::arguments());
+    if (!answeredAtOnce.run && answeredAtOnce.exitStatus == 0) return printAndEnd(answeredAtOnce);
+  }
   QApplication application(argc, argv);
   // After QApplication, which takes Qt's own options out of the arguments.
   const desktop::CommandLineResult commandLine = desktop::parseCommandLine(QApplication::arguments());
