@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -28,10 +27,11 @@ ModuleSpec writerSong(const std::string& kind) {
   ModuleSpec song = test_support::shortSong(
       {.songName = kind, .sampleCount = 2, .positionCount = 4, .rowsPerPosition = 16, .ticksPerRow = 3});
   song.patterns.push_back(song.patterns.front());
-  std::array<Cell, test_support::channelCount>& row = song.patterns.back().rows[6];
+  std::vector<Cell>& row = song.patterns.back().rows[6];
   if (kind == "pattern loop") {
-    song.patterns.back().rows[2][2] = {.effect = test_support::effectExtended, .parameter = test_support::patternLoop};
-    row[2] = {.effect = test_support::effectExtended, .parameter = test_support::patternLoop + 3};
+    song.patterns.back().rows[2][2] = {.effect = test_support::effectExtended,
+                                       .parameter = test_support::extendedPatternLoop};
+    row[2] = {.effect = test_support::effectExtended, .parameter = test_support::extendedPatternLoop + 3};
   } else if (kind == "jump forward") {
     row[2] = {.effect = test_support::effectPositionJump, .parameter = 3};
   } else if (kind == "jump past the end") {

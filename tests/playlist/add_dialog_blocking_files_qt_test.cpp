@@ -23,6 +23,7 @@
 
 #include "app/main_dlg.h"
 #include "app/program_resources.h"
+#include "app/strip_cells.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
