@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
   locales  # the German locale of the tests that show numbers
-  tecnoballz-data bomberclone-data  # real modules for the tests: MOD and XM songs, some of which loop
+  tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types
   dbus-daemon  # a private session bus for the one-window and media player tests (driven with gdbus)
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against

@@ -50,6 +50,8 @@ screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 # Pixels of a client rectangle (x y width height) of the main window.
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
 crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+list_differs_from() { crop_of 12 12 189 147 list-now && crops_differ "$1" list-now; }
+list_looks_like() { ! list_differs_from "$1"; }
 
 # Largest absolute 16-bit sample value of the last half second written.
 audio_peak() {
@@ -138,8 +140,13 @@ play_list_flow() {
   crops_differ list-saved list-emptied || fail "loading an empty play list left entries"
 
   answer_dialog click_play_list_cell 10 "^Open$" "$work/saved.mpl"
-  # The same tap as before the save, so that focus and selection look alike.
-  click_list_entry 0
+  # The same tap as before the save, so that focus and selection look alike;
+  # tapped again while they do not, as Qt may drop a tap right after a dialog.
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    click_list_entry 0
+    wait_until 2 list_looks_like list-saved && break
+  done
   crop_of 12 12 189 147 list-loaded
   crops_differ list-saved list-loaded && fail "the loaded play list differs from the saved one"
   wait_until 10 audio_is_loud || fail "loading play lists stopped the sound"
@@ -160,7 +167,6 @@ wait_for_next_song() {
   echo "$last"
 }
 
-list_differs_from() { crop_of 12 12 189 147 list-now && crops_differ "$1" list-now; }
 
 # Taps the first entry until the list shows it selected: right after a dialog closes, Qt may drop a tap.
 select_first_entry() {

@@ -10,7 +10,6 @@
 #include <iterator>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -152,20 +151,29 @@ std::vector<std::string> musicFilesThatJumpBack(const std::filesystem::path& fol
   return files;
 }
 
-// The length of the song as the installed xmp reads it, in whole seconds, from
-// "Duration" (or "Estimated time" in other versions); the first is the main sequence's.
+// "Duration     : 1min24s (main sequence)" or "Estimated time : 1min24s": the length in seconds.
+std::optional<int> lengthOnXmpLine(const std::string& line) {
+  for (const std::string label : {"Duration", "Estimated time"}) {
+    const std::size_t colon = line.find(':');
+    if (line.rfind(label, 0) != 0 || colon == std::string::npos) continue;
+    int minutes = 0;
+    int seconds = 0;
+    if (std::sscanf(line.c_str() + colon + 1, " %dmin%ds", &minutes, &seconds) == 2) return minutes * 60 + seconds;
+  }
+  return std::nullopt;
+}
+
+// The length of the song as the installed xmp reads it, in whole seconds; the first
+// length it gives is the main sequence's.
 std::optional<int> xmpSeconds(const std::string& path) {
   const std::string command = "xmp --load-only -v '" + path + "' 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
-  std::string text;
-  char chunk[4096];
-  while (const std::size_t read = std::fread(chunk, 1, sizeof chunk, pipe)) text.append(chunk, read);
+  std::optional<int> length;
+  char line[1024];
+  while (!length && std::fgets(line, sizeof line, pipe) != nullptr) length = lengthOnXmpLine(line);
   pclose(pipe);
-  static const std::regex length(R"((?:Duration|Estimated time)\s*:\s*(\d+)min(\d+)s)");
-  std::smatch match;
-  if (!std::regex_search(text, match, length)) return std::nullopt;
-  return std::stoi(match[1]) * 60 + std::stoi(match[2]);
+  return length;
 }
 
 double secondsWritten(const platform::ScriptedWaveOutput& output) {

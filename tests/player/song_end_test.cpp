@@ -1,13 +1,15 @@
 // Songs end when they would start over: through the real controller, the real
 // module library and the scripted device, with small songs of the module
-// writer whose positions each last about two seconds, so that every tick (one
-// second of sound) sees each position on the slider.
+// writer, in each of its formats, whose positions each last about two seconds,
+// so that every tick (one second of sound) sees each position on the slider.
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/resource_ids.h"
@@ -29,7 +31,8 @@ constexpr int lastRow = positionRows - 1;  // where the plain pattern breaks to 
 // Far more ticks than any of these songs lasts; a song still on after them plays on for ever.
 constexpr int tickLimit = 60;
 
-// An effect put into one row of one pattern; the plain pattern leaves channel 2 free, and channel 1 after row 0.
+// An effect put into one row of one pattern; the plain pattern leaves channel 2 free, channel 1 after row 0
+// and channel 3 before its last row.
 struct Effect {
   int pattern;
   int row;
@@ -54,14 +57,9 @@ Pattern plainPattern() {
 
 ModuleSpec songWith(const std::string& name, const std::vector<int>& orders, const std::vector<Effect>& effects) {
   ModuleSpec song = test_support::shortSong({.songName = name, .sampleCount = 1});
-  const int patterns =
-      1 + std::max(*std::max_element(orders.begin(), orders.end()),
-                   effects.empty()
-                       ? 0
-                       : std::max_element(effects.begin(), effects.end(), [](const Effect& a, const Effect& b) {
-                           return a.pattern < b.pattern;
-                         })->pattern);
-  song.patterns.assign(static_cast<std::size_t>(patterns), plainPattern());
+  int highestPattern = *std::max_element(orders.begin(), orders.end());
+  for (const Effect& effect : effects) highestPattern = std::max(highestPattern, effect.pattern);
+  song.patterns.assign(static_cast<std::size_t>(highestPattern + 1), plainPattern());
   for (const Effect& effect : effects) {
     song.patterns[static_cast<std::size_t>(effect.pattern)]
         .rows[static_cast<std::size_t>(effect.row)][static_cast<std::size_t>(effect.channel)] = effect.cell;
@@ -70,24 +68,28 @@ ModuleSpec songWith(const std::string& name, const std::vector<int>& orders, con
   return song;
 }
 
+struct Format {
+  const char* name;
+  const char* extension;
+  std::vector<std::uint8_t> (*write)(const ModuleSpec&);
+};
+
+const Format protracker{"mod", ".mod", test_support::protrackerFile};
+const Format screamTracker{"s3m", ".s3m", test_support::screamTrackerFile};
+const Format fastTracker{"xm", ".xm", test_support::fastTrackerFile};
+const Format impulseTracker{"it", ".it", test_support::impulseTrackerFile};
+
 std::string playingSongName() {
   return PlayerState.module && PlayerState.module->songname ? PlayerState.module->songname : "";
 }
-
-// ProTracker's restart byte follows the song name, 31 sample headers and the
-// song length; the writer stores 127 there, which names no restart position.
-constexpr std::size_t restartByteOffset = 20 + 31 * 30 + 1;
-constexpr std::uint8_t noRestart = 127;
 
 class SongEndFixture : public PlayerFixture {
  protected:
   ~SongEndFixture() override { PlaybackSettings.repeat = false; }
 
   // The song, then a short one that follows it in the play list; the song is selected.
-  void addSongAndFollower(CMainDlg& dialog, const ModuleSpec& song, std::uint8_t restartByte = noRestart) {
-    std::vector<std::uint8_t> bytes = test_support::protrackerFile(song);
-    bytes[restartByteOffset] = restartByte;
-    addFile(dialog, writeModule("song.mod", bytes));
+  void addSongAndFollower(CMainDlg& dialog, const ModuleSpec& song, const Format& format = protracker) {
+    addFile(dialog, writeModule(std::string("song") + format.extension, format.write(song)));
     addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
     dialog.m_list.SetCurSel(0);
   }
@@ -121,20 +123,24 @@ struct EndCase {
   ModuleSpec song;
   std::vector<int> positionsPlayed;  // until the song ends
   bool loopsWithRepeat;              // with --repeat the library plays it on for ever
-  std::uint8_t restartByte = noRestart;
 };
 
 void PrintTo(const EndCase& endCase, std::ostream* out) { *out << endCase.name; }
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
-class SongEnd : public SongEndFixture, public ::testing::WithParamInterface<EndCase> {};
+class SongEnd : public SongEndFixture, public ::testing::WithParamInterface<std::tuple<EndCase, Format>> {
+ protected:
+  const EndCase& endCase() const { return std::get<0>(GetParam()); }
+  void addTheSong(CMainDlg& dialog) { addSongAndFollower(dialog, endCase().song, std::get<1>(GetParam())); }
+};
 
 TEST_P(SongEnd, EndsAfterThePositionsItPlaysOnceAndTheListMovesOn) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
-    addSongAndFollower(dialog, GetParam().song, GetParam().restartByte);
+    addTheSong(dialog);
     dialog.PlaySelected();
     ASSERT_TRUE(Player_Active());
 
-    EXPECT_EQ(playWhileOn(dialog, tickLimit), GetParam().positionsPlayed);
+    EXPECT_EQ(playWhileOn(dialog, tickLimit), endCase().positionsPlayed);
     ASSERT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
     expectTheFollowerNext(dialog);
@@ -144,48 +150,93 @@ TEST_P(SongEnd, EndsAfterThePositionsItPlaysOnceAndTheListMovesOn) {
 TEST_P(SongEnd, WithRepeatPlaysAsTheLibraryPlaysIt) {
   PlaybackSettings.repeat = true;
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
-    addSongAndFollower(dialog, GetParam().song, GetParam().restartByte);
+    addTheSong(dialog);
     dialog.PlaySelected();
 
     const std::vector<int> positions = playWhileOn(dialog, tickLimit);
-    if (GetParam().loopsWithRepeat) {
+    if (endCase().loopsWithRepeat) {
       EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
       playOnePeriod();
       EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the list moved on";
-      EXPECT_EQ(playingSongName(), GetParam().song.songName);
+      EXPECT_EQ(playingSongName(), endCase().song.songName);
     } else {
-      EXPECT_EQ(positions, GetParam().positionsPlayed);
+      EXPECT_EQ(positions, endCase().positionsPlayed);
       EXPECT_FALSE(Player_Active());
     }
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WriterSongs, SongEnd,
-    ::testing::Values(
-        EndCase{"simply_ends", songWith("Simple", {0, 0, 0}, {}), {0, 1, 2}, false},
-        EndCase{"jumps_back", songWith("Back", {0, 0, 1}, {{1, lastRow, jumpTo(0)}}), {0, 1, 2}, true},
-        EndCase{"jumps_back_to_its_own_position",
-                songWith("Itself", {0, 0, 1}, {{1, lastRow, jumpTo(2)}}),
-                {0, 1, 2},
-                true},
-        EndCase{"restart_position_past_the_last_order", songWith("Restart", {0, 0, 0}, {}), {0, 1, 2}, false, 5},
-        EndCase{"jumps_forward", songWith("Forward", {0, 1, 0, 0}, {{1, lastRow, jumpTo(3)}}), {0, 1, 3}, false},
-        // Row 4 of position 1 goes on at row 8 of the same position, which has not played yet.
-        EndCase{"jumps_forward_inside_its_position",
-                songWith("Ahead", {0, 1, 0}, {{1, 4, jumpTo(1)}, {1, 4, breakToRow(8), 1}}),
-                {0, 1, 2},
-                false},
-        EndCase{"loops_a_pattern_inside_its_position",
-                songWith("Pattern loop", {0, 1, 0}, {{1, 2, loopStart()}, {1, 6, loopBack(2)}}),
-                {0, 1, 2},
-                false},
-        // Position 0 jumps to 2, 3 jumps back to 1, which has not played: it plays, and 2 after it again ends it.
-        EndCase{"jumps_back_to_a_position_not_played_yet",
-                songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}}),
-                {0, 2, 3, 1},
-                true}),
-    [](const auto& testParam) { return std::string(testParam.param.name); });
+// The same in every format of the module writer.
+const std::vector<EndCase> endCases = {
+    {"simply_ends", songWith("Simple", {0, 0, 0}, {}), {0, 1, 2}, false},
+    {"jumps_back", songWith("Back", {0, 0, 1}, {{1, lastRow, jumpTo(0)}}), {0, 1, 2}, true},
+    {"jumps_back_to_its_own_position", songWith("Itself", {0, 0, 1}, {{1, lastRow, jumpTo(2)}}), {0, 1, 2}, true},
+    {"jumps_forward", songWith("Forward", {0, 1, 0, 0}, {{1, lastRow, jumpTo(3)}}), {0, 1, 3}, false},
+    // Row 4 of position 1 goes on at row 8 of the same position, which has not played yet.
+    {"jumps_forward_inside_its_position",
+     songWith("Ahead", {0, 1, 0}, {{1, 4, jumpTo(1)}, {1, 4, breakToRow(8), 3}}),
+     {0, 1, 2},
+     false},
+    {"loops_a_pattern_inside_its_position",
+     songWith("Pattern loop", {0, 1, 0}, {{1, 2, loopStart()}, {1, 6, loopBack(2)}}),
+     {0, 1, 2},
+     false},
+    // Position 0 jumps to 2, 3 jumps back to 1, which has not played: it plays, and 2 after it again ends it.
+    {"jumps_back_to_a_position_not_played_yet",
+     songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}}),
+     {0, 2, 3, 1},
+     true},
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<EndCase, Format>>& testParam) {
+  return std::string(std::get<1>(testParam.param).name) + "_" + std::get<0>(testParam.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WriterSongs, SongEnd,
+                         ::testing::Combine(::testing::ValuesIn(endCases),
+                                            ::testing::Values(protracker, screamTracker, fastTracker, impulseTracker)),
+                         caseName);
+
+// Only XM files name a restart position, in the two bytes at 66 of their header.
+// The library reads one inside the orders and takes 0 for one past the last, but
+// plays a song once: either changes nothing, with or without --repeat.
+struct RestartCase {
+  const char* name;
+  int written;
+  int read;  // the library's reppos
+};
+
+void PrintTo(const RestartCase& restartCase, std::ostream* out) { *out << restartCase.name; }
+
+class SongEndWithARestartPosition : public SongEndFixture, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(SongEndWithARestartPosition, EndsAfterTheLastPosition) {
+  std::vector<std::uint8_t> bytes = test_support::fastTrackerFile(songWith("Restart", {0, 0, 0}, {}));
+  bytes.at(66) = static_cast<std::uint8_t>(GetParam().written);
+  bytes.at(67) = 0;
+  const std::string song = writeModule("restart.xm", bytes);
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "with --repeat" : "without --repeat");
+    PlaybackSettings.repeat = repeat;
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+      addFile(dialog, song);
+      addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
+      dialog.m_list.SetCurSel(0);
+      dialog.PlaySelected();
+      ASSERT_EQ(PlayerState.module->reppos, GetParam().read);
+
+      EXPECT_EQ(playWhileOn(dialog, tickLimit), (std::vector<int>{0, 1, 2}));
+      ASSERT_FALSE(Player_Active());
+      expectTheFollowerNext(dialog);
+    });
+    shutDownLibrary();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Xm, SongEndWithARestartPosition,
+                         ::testing::Values(RestartCase{"inside_the_orders", 1, 1},
+                                           RestartCase{"past_the_last_order", 5, 0}),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 using SongEndWithWrap = SongEndFixture;
 
