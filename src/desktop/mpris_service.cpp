@@ -29,19 +29,18 @@ MprisService::~MprisService() {
   bus_.unregisterObject(QString::fromLatin1(mprisPath));
 }
 
-bool MprisService::publish() {
-  if (!bus_.registerObject(QString::fromLatin1(mprisPath), this, QDBusConnection::ExportAdaptors)) return false;
+void MprisService::publish() {
+  if (!bus_.registerObject(QString::fromLatin1(mprisPath), this, QDBusConnection::ExportAdaptors)) return;
   const QString playerName = QString::fromLatin1(mprisService);
   const QString instanceName =
       playerName + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
   for (const QString& name : {playerName, instanceName}) {
     if (bus_.registerService(name)) {
       serviceName_ = name;
-      return true;
+      return;
     }
   }
   bus_.unregisterObject(QString::fromLatin1(mprisPath));
-  return false;
 }
 
 QDBusObjectPath MprisService::trackId() const {

@@ -28,7 +28,8 @@ class MprisService : public QObject, private PlaybackObserver {
 
   // Serves the object and takes the player's name; a second window takes a
   // name of its own beside it, as the interface asks of a second instance.
-  bool publish();
+  // Without either, the desktop's media controls do not see this window.
+  void publish();
 
   CMainApp& app() const { return app_; }
   const PlaybackSummary& playback() const { return playback_; }
