@@ -11,13 +11,14 @@ void WinWave_Exit() noexcept {
   VC_Exit();
   if (WinWaveState.device == nullptr) return;
   platform::WaveOutput* output = platform::waveOutput();
-  for (int k = 0; k < WINWAVE_BUFFERS; ++k) {
-    platform::WaveHeader& header = WinWaveState.headers[k];
+  for (platform::WaveHeader& header : WinWaveState.headers)
     if (header.flags & platform::WHDR_PREPARED)
       output->unprepareHeader(WinWaveState.device, &header, sizeof(platform::WaveHeader));
-    if (WinWaveState.buffers[k] != nullptr) WinWave_Release(WinWaveState.buffers[k]);
-    WinWaveState.buffers[k] = nullptr;
-  }
   while (output->close(WinWaveState.device) == platform::WAVERR_STILLPLAYING) output->sleep(10);
   WinWaveState.device = nullptr;
+  // The buffers go back only now: a device that answered "still playing" may have read them until it closed.
+  for (SBYTE*& buffer : WinWaveState.buffers) {
+    if (buffer != nullptr) WinWave_Release(buffer);
+    buffer = nullptr;
+  }
 }

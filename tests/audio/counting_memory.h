@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "audio/winwave_memory.h"
@@ -14,6 +16,8 @@ class CountingMemory {
   static void install(int failAt);
   static const std::vector<void*>& allocated() { return allocated_; }
   static const std::vector<void*>& released() { return released_; }
+  // Called before each release, to see what else holds at that moment; install() clears it.
+  static void observeReleases(std::function<void()> observer) { observer_ = std::move(observer); }
 
  private:
   static void* allocate(std::size_t count, std::size_t size);
@@ -23,6 +27,7 @@ class CountingMemory {
   static inline int calls_ = 0;
   static inline std::vector<void*> allocated_;
   static inline std::vector<void*> released_;
+  static inline std::function<void()> observer_;
 };
 
 inline void CountingMemory::install(int failAt) {
@@ -30,6 +35,7 @@ inline void CountingMemory::install(int failAt) {
   calls_ = 0;
   allocated_.clear();
   released_.clear();
+  observer_ = nullptr;
   WinWave_SetMemory({allocate, release});
 }
 
@@ -41,6 +47,7 @@ inline void* CountingMemory::allocate(std::size_t count, std::size_t size) {
 }
 
 inline void CountingMemory::release(void* block) {
+  if (observer_) observer_();
   released_.push_back(block);
   MikMod_free(block);
 }
