@@ -26,3 +26,6 @@ void WinWave_DoneCallback(platform::WaveOutHandle device, std::uint32_t message,
 
 // The library's error number for a waveform output result.
 int WinWave_MapError(platform::WaveResult result) noexcept;
+
+// The text for a library error number, the driver's own numbers included.
+const char* WinWave_ErrorText(int error) noexcept;

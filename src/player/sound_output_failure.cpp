@@ -2,9 +2,10 @@
 
 #include <mikmod.h>
 
+#include "audio/winwave_driver.h"
 #include "platform/window/message_box.h"
 #include "platform/window/text.h"
 
 void ReportSoundOutputFailure() {
-  platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", MikMod_strerror(MikMod_errno)));
+  platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", WinWave_ErrorText(MikMod_errno)));
 }

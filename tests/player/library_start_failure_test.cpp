@@ -54,6 +54,37 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
   });
 }
 
+// The driver's own error numbers have no text in the library; it gives them its own.
+TEST_F(LibraryStartFailureTest, ARefusedOpenIsReportedWithTheTextOfItsError) {
+  struct Case {
+    platform::WaveResult refusal;
+    std::u16string reason;
+  };
+  const Case cases[] = {
+      {platform::MMSYSERR_INVALHANDLE, u"Invalid device handle"},
+      {platform::MMSYSERR_ALLOCATED, u"The resource is already allocated"},
+      {platform::MMSYSERR_BADDEVICEID, u"Invalid device identifier"},
+      {platform::WAVERR_BADFORMAT, u"Unsupported output format"},
+      {platform::MMSYSERR_ERROR, u"Unknown error"},
+      {platform::MMSYSERR_NODRIVER, u"Could not open sound device"},
+      {platform::MMSYSERR_NOMEM, u"Out of memory"},
+  };
+  const std::string path = writeSong("tune.mod", song("Tune"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, path);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "refusal " << c.refusal);
+      output.refuseOpen(c.refusal);
+      windows.messages.clear();
+
+      test_support::tapCell(dialog, window, playCell);
+
+      ASSERT_EQ(windows.messages.size(), 1u);
+      EXPECT_EQ(windows.messages[0], u"Can't open the sound output:\n" + c.reason);
+    }
+  });
+}
+
 TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlayerRestsStopped) {
   const std::string first = writeSong("first.mod", {.songName = "First"});
   const std::string second = writeSong("second.mod", song("Second"));
