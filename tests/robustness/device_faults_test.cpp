@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "audio/winwave_driver.h"
 #include "audio/winwave_memory.h"
 #include "platform/window/text.h"
 #include "player/playback_timer.h"
@@ -70,7 +71,7 @@ class DriverBuffers {
 };
 
 std::u16string failureMessage(int error) {
-  return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
+  return u"Can't open the sound output:\n" + platform::decodeWindows1252(WinWave_ErrorText(error));
 }
 
 struct DeviceFault {
