@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need.
+# Installs the Debian packages that building and running the player need, and
+# with --tests also those that the tests, the benchmarks and the fuzzing need.
 # Only what is missing is installed; through sudo when not root.
+# Usage: scripts/install-deps.sh [--tests]
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config clang libclang-rt-14-dev
+player_packages=(
+  g++ cmake make pkg-config
   libmikmod-dev qt6-base-dev libsdl2-dev
+)
+
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
-  tecnoballz-data
+  clang libclang-rt-14-dev  # the fuzz target
+  fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
+  xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
+  tecnoballz-data  # real modules
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )
+
+packages=("${player_packages[@]}")
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
