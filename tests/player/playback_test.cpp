@@ -452,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, NoNeighbour,
                                            NoNeighbourCase{"NextAtTheLast", 2, nextCell},
                                            NoNeighbourCase{"PreviousWithoutSelection", -1, previousCell},
                                            NoNeighbourCase{"NextWithoutSelection", -1, nextCell}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& tested) { return std::string(tested.param.label); });
 
 TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
   const std::string playing = writeSong("playing.mod", longSong("Playing"));
