@@ -18,4 +18,4 @@ inline constexpr std::int32_t minimumRefillPercent = 20;
 // slack: a device a little faster than the timer runs dry.
 inline constexpr std::int32_t maximumRefillPercent = 95;
 
-extern BufferSettingsRecord BufferSettings;
+inline BufferSettingsRecord BufferSettings{defaultBufferMs, defaultRefillPercent};
