@@ -16,13 +16,18 @@ test_packages=(
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
   tecnoballz-data  # real modules
+  locales  # the German locale of the tests that show numbers
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )
 
 packages=("${player_packages[@]}")
+with_tests=false
 case "${1:-}" in
   "") ;;
-  --tests) packages+=("${test_packages[@]}") ;;
+  --tests)
+    packages+=("${test_packages[@]}")
+    with_tests=true
+    ;;
   *)
     echo "usage: $0 [--tests]" >&2
     exit 2
@@ -36,13 +41,18 @@ for package in "${packages[@]}"; do
   fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 run_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-run_as_root apt-get update
-run_as_root apt-get install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  run_as_root apt-get update
+  run_as_root apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if $with_tests && ! locale -a 2>/dev/null | grep -qx 'de_DE\.utf8'; then
+  echo "Generating the locale de_DE.UTF-8"
+  run_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

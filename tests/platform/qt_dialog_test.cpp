@@ -58,15 +58,20 @@ TEST_F(QtDialog, BuildsEachKindAsItsWidget) {
   }
 }
 
-TEST_F(QtDialog, StaticTextShowsPlainTextWithItsLineBreak) {
+TEST_F(QtDialog, StaticTextShowsPlainTextWithItsLineBreakAndWrapsOneParagraph) {
   auto* label = widgetAs<QLabel>(IDC_INFO);
   ASSERT_NE(label, nullptr);
   peer->control(IDC_INFO)->setText(u"Module name: <b>x</b>\r\nNumber of samples: 3");
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(label->text(), QStringLiteral("Module name: <b>x</b>\nNumber of samples: 3"));
   EXPECT_EQ(peer->control(IDC_INFO)->text(), u"Module name: <b>x</b>\r\nNumber of samples: 3");
-  EXPECT_TRUE(label->wordWrap());
+  EXPECT_FALSE(label->wordWrap()) << "each line keeps a line of its own";
+  EXPECT_TRUE(label->toolTip().isEmpty()) << "nothing was cut";
   EXPECT_EQ(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+  peer->control(IDC_INFO)->setText(u"One paragraph, long enough to need more than one line of the box to show it");
+  EXPECT_TRUE(label->wordWrap());
+  EXPECT_EQ(label->text(),
+            QStringLiteral("One paragraph, long enough to need more than one line of the box to show it"));
   EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
 }
 

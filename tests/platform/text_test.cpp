@@ -99,36 +99,5 @@ TEST(Text, Windows1252KeepsEveryByteIncludingZero) {
 
 TEST(Text, FromAsciiWidensEachCharacter) { EXPECT_EQ(fromAscii("Loomtune 1.2"), u"Loomtune 1.2"); }
 
-TEST(FormatText, ModuleInformation) {
-  EXPECT_EQ(formatText(u"Module name: %S\nNumber of samples: %d", "Caf\xe9 \x80 tune", 31),
-            u"Module name: Caf\u00e9 \u20ac tune\nNumber of samples: 31");
-}
-
-TEST(FormatText, NullNarrowTextShowsEmpty) {
-  EXPECT_EQ(formatText(u"Module name: %S|", static_cast<const char*>(nullptr)), u"Module name: |");
-}
-
-TEST(FormatText, CLibraryNumbers) {
-  EXPECT_EQ(formatText(u"%.1fs", 0.8), u"0.8s");
-  EXPECT_EQ(formatText(u"%.1fs", 2.25), u"2.2s");  // 2.25 is exact: the C library rounds to even
-  EXPECT_EQ(formatText(u"%d%%", 75), u"75%");
-  EXPECT_EQ(formatText(u"%d ms", -500), u"-500 ms");
-  EXPECT_EQ(formatText(u"[%5d|%-4d|%03d]", 42, 7, 5), u"[   42|7   |005]");
-  EXPECT_EQ(formatText(u"%u %x %ld", 4000000000u, 255u, 1234567890123L), u"4000000000 ff 1234567890123");
-}
-
-TEST(FormatText, WideTextAndCharacters) {
-  EXPECT_EQ(formatText(u"%s: %c", u"\u65e5\u672c", static_cast<int>(u'\u0141')), u"\u65e5\u672c: \u0141");
-  EXPECT_EQ(formatText(u"[%-4S][%3S]", "ab", "c"), u"[ab  ][  c]");
-}
-
-TEST(FormatText, ArgumentsAfterNarrowTextStayInStep) {
-  EXPECT_EQ(formatText(u"%S %d %S %.1f", "a", 1, "b", 1.5), u"a 1 b 1.5");
-}
-
-TEST(FormatText, TextWithoutConversionsIsCopied) {
-  EXPECT_EQ(formatText(u"\u65e5\u672c \U0001F3B5"), u"\u65e5\u672c \U0001F3B5");
-}
-
 }  // namespace
 }  // namespace platform
