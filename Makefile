@@ -1,11 +1,16 @@
-# Loomtune: `make run` opens the player, `make test` runs every test.
+# Loomtune: `make run` opens the player, `make test` runs every test,
+# `make check` the unit and behaviour tests only.
 BUILD_DIR ?= build
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# ON or OFF: warnings as errors. make test turns it on; unset, the build keeps what it had.
+WERROR ?=
+WERROR_OPTION = $(if $(WERROR),-DLOOMTUNE_WERROR=$(WERROR))
+FORMATTED = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: setup test-setup configure test-configure player build sanitized-build run test install bench soak fuzz clean
+.PHONY: setup test-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz clean
 
 # The player's packages; test-setup adds those of the tests and benchmarks.
 setup:
@@ -17,11 +22,12 @@ test-setup:
 # A build folder that make run starts is configured without the tests; once
 # the tests are configured in it, it keeps them.
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR_OPTION) \
 	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DLOOMTUNE_TESTS=OFF) >/dev/null
 
 test-configure: test-setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) -DLOOMTUNE_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR_OPTION) \
+	  -DLOOMTUNE_TESTS=ON >/dev/null
 
 player: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target loomtune
@@ -30,15 +36,22 @@ build: test-configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 sanitized-build: test-setup
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOMTUNE_SANITIZE=address,undefined >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOMTUNE_SANITIZE=address,undefined $(WERROR_OPTION) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
 run: player
 	$(BUILD_DIR)/src/loomtune
 
-test: build sanitized-build
+check: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L unit
+
+test: WERROR = ON
+test: format-check build sanitized-build
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format-check: test-setup
+	@clang-format --dry-run --Werror $(FORMATTED)
 
 install: player
 	cmake --install $(BUILD_DIR)

@@ -13,9 +13,10 @@ player_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev  # the fuzz target
+  clang-format  # make test checks the format of the sources
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
-  tecnoballz-data  # real modules
+  tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   locales  # the German locale of the tests that show numbers
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )

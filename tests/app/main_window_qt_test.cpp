@@ -101,7 +101,7 @@ class QtMainWindowTest : public ::testing::Test {
     return dialog.DoModal();
   }
 
-  void tapCell(QDialog& window, int cell) { tap(window, toQt(test_support::cellCentre(dialog, cell))); }
+  void tapCell(QDialog& window, StripCell cell) { tap(window, toQt(test_support::cellCentre(dialog, cell))); }
 
   // The next file dialog picks hostPath, or is cancelled when it is empty.
   void answerFileDialog(const std::string& hostPath, bool* saving = nullptr) {
@@ -218,7 +218,7 @@ TEST_F(QtMainWindowTest, NoRowIsDrawnAsSelectedWhileNoneIs) {
     ASSERT_EQ(dialog.m_list.GetCurSel(), 2);
     ASSERT_TRUE(hasTint(rows())) << "the selected row is drawn as selected";
 
-    tapCell(window, 13);  // minus: the last entry goes, the focus stays on the list
+    tapCell(window, StripCell::Minus);  // the last entry goes, the focus stays on the list
     ASSERT_EQ(window.focusWidget(), list);
     EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
     EXPECT_FALSE(hasTint(rows())) << "right after the last entry was removed";
@@ -275,30 +275,30 @@ TEST_F(QtMainWindowTest, TheCloseButtonEndsWithOk) {
 TEST_F(QtMainWindowTest, PlayListCellsReachTheirCommands) {
   run([&](QDialog& window) {
     answerFileDialog(firstSong);
-    tapCell(window, 12);
+    tapCell(window, StripCell::Plus);
     answerFileDialog(secondSong);
-    tapCell(window, 12);
+    tapCell(window, StripCell::Plus);
     ASSERT_EQ(dialog.m_list.GetCount(), 2) << "plus adds the picked file";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(dialog.m_paths[1], u"\\usr\\share\\games\\tecnoballz\\musics\\area2-game.mod");
 
-    tapCell(window, 14);
+    tapCell(window, StripCell::ArrowUp);
     EXPECT_EQ(dialog.m_list.GetText(0), u"area2-game.mod") << "arrow up";
-    tapCell(window, 15);
+    tapCell(window, StripCell::ArrowDown);
     EXPECT_EQ(dialog.m_list.GetText(1), u"area2-game.mod") << "arrow down";
-    tapCell(window, 13);
+    tapCell(window, StripCell::Minus);
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "minus";
-    tapCell(window, 16);
+    tapCell(window, StripCell::BottomRows);
     EXPECT_EQ(windows.queuedShownActions(), 0u);
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "the bottom rows run nothing";
 
     bool saving = false;
     answerFileDialog("", &saving);
-    tapCell(window, 11);
+    tapCell(window, StripCell::Save);
     EXPECT_TRUE(saving) << "save asks where to save";
     EXPECT_EQ(windows.queuedShownActions(), 0u);
     answerFileDialog("", &saving);
-    tapCell(window, 10);
+    tapCell(window, StripCell::Open);
     EXPECT_FALSE(saving) << "open asks for a play list";
     EXPECT_EQ(windows.queuedShownActions(), 0u);
     EXPECT_TRUE(window.isVisible());
@@ -314,20 +314,20 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
     dialog.m_list.SetCurSel(0);
     PlayerState.fileName[0] = '\0';
 
-    tapCell(window, 0);
+    tapCell(window, StripCell::Play);
     EXPECT_STREQ(PlayerState.fileName, firstSong) << "play";
     saveScreenshot(window, "main-window-playing.png");
-    tapCell(window, 3);
+    tapCell(window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
     EXPECT_STREQ(PlayerState.fileName, secondSong);
-    tapCell(window, 2);
+    tapCell(window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
     EXPECT_STREQ(PlayerState.fileName, firstSong);
 
     PlayerState.lastPosition = 0;
     dialog.m_positionSlider.SetRange(0, 10, true);
     dialog.m_positionSlider.SetPos(5);
-    tapCell(window, 1);
+    tapCell(window, StripCell::Pause);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0) << "pause rewinds";
 
     int shownTemplate = 0;
@@ -335,24 +335,24 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
       shownTemplate = shown.templateId;
       QTest::keyClick(&shown.dialog, Qt::Key_Escape);
     });
-    tapCell(window, 4);
+    tapCell(window, StripCell::List);
     EXPECT_EQ(shownTemplate, resource::optionsDialog) << "list opens the options";
     EXPECT_TRUE(window.isVisible());
 
-    tapCell(window, 5);
+    tapCell(window, StripCell::Stop);
     EXPECT_FALSE(window.isVisible()) << "stop ends the program";
   });
 }
 
 TEST_F(QtMainWindowTest, ADragFromOneCellToAnotherRunsNothing) {
   run([&](QDialog& window) {
-    const QPoint add = toQt(test_support::cellCentre(dialog, 12));
-    const QPoint remove = toQt(test_support::cellCentre(dialog, 13));
+    const QPoint add = toQt(test_support::cellCentre(dialog, StripCell::Plus));
+    const QPoint remove = toQt(test_support::cellCentre(dialog, StripCell::Minus));
     QTest::mousePress(&window, Qt::LeftButton, {}, add);
     QTest::mouseMove(&window, remove);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, remove);
     EXPECT_EQ(dialog.m_list.GetCount(), 0);
-    EXPECT_EQ(dialog.m_pressedCell, 12);
+    EXPECT_EQ(dialog.m_pressedCell, cellNumber(StripCell::Plus));
     EXPECT_TRUE(window.isVisible());
   });
 }

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"EscapeOnListIsCancel", true, IDC_LIST, Qt::Key_Escape, {"cancel"}},
                     KeyCase{"EscapeOnButtonIsCancel", true, IDC_ABOUT, Qt::Key_Escape, {"cancel"}},
                     KeyCase{"EscapeOnSliderIsCancel", false, IDC_BAR, Qt::Key_Escape, {"cancel"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST_F(QtDialog, EscapeEndsWithTheProgramsCancelResult) {
   EXPECT_EQ(runModal([&] { QTest::keyClick(dialog().focusWidget(), Qt::Key_Escape); }), IDCANCEL);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Close, QtDialogClose,
                          testing::Values(CloseCase{"CaptionOkButtonIsOk", WS_EX_CAPTIONOKBTN | WS_EX_APPWINDOW, "ok",
                                                    IDOK},
                                          CloseCase{"OtherDialogsCancel", 0, "cancel", IDCANCEL}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testParam) { return testParam.param.name; });
 
 class QtDialogMouse : public QtDialogFixture {
  protected:

@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Text, Utf8RoundTrip,
                                          Utf8Case{"SurrogatePair", u"\U0001F3B5", "\xf0\x9f\x8e\xb5"},
                                          Utf8Case{"LargestCodePoint", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
                                          Utf8Case{"Euro", u"\u20ac", "\xe2\x82\xac"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 struct InvalidUtf8Case {
   const char* name;
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidUtf8Case{"EncodedSurrogate", "\xed\xa0\x80"},
                     InvalidUtf8Case{"AboveUnicode", "\xf4\x90\x80\x80"},
                     InvalidUtf8Case{"FiveByteLead", "\xf8\x88\x80\x80\x80"}, InvalidUtf8Case{"ByteFF", "\xff"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(Text, UnpairedSurrogatesEncodeAsReplacementCharacter) {
   EXPECT_EQ(encodeUtf8(std::u16string{u'a', char16_t(0xD83C), u'b'}),
@@ -87,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Text, Windows1252,
                                          Windows1252Case{0x99, u'\u2122'}, Windows1252Case{0x9D, u'\u009d'},
                                          Windows1252Case{0x9F, u'\u0178'}, Windows1252Case{0xA0, u'\u00a0'},
                                          Windows1252Case{0xE9, u'\u00e9'}, Windows1252Case{0xFF, u'\u00ff'}),
-                         [](const auto& info) {
+                         [](const auto& testParam) {
                            char name[8];
-                           std::snprintf(name, sizeof name, "Byte%02X", info.param.byte);
+                           std::snprintf(name, sizeof name, "Byte%02X", testParam.param.byte);
                            return std::string(name);
                          });
 

@@ -146,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(BothTrackBars, QtOptionsDialogDrag,
                                                 &BufferSettingsRecord::bufferMs, bufferText, "Buffer"},
                                            Drag{resource::refillSlider, resource::refillValue,
                                                 &BufferSettingsRecord::refillPercent, refillText, "Refill"}),
-                         [](const ::testing::TestParamInfo<Drag>& tested) { return std::string(tested.param.name); });
+                         [](const ::testing::TestParamInfo<Drag>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
 
 TEST_F(QtOptionsDialog, OpensWithTheFocusOnTheBufferSizeAndStoresNothing) {
   QWidget* focused = nullptr;
@@ -304,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                       Qt::LeftButton);
                                   },
                                   "OkButton"}),
-    [](const ::testing::TestParamInfo<AboutEnding>& tested) { return std::string(tested.param.name); });
+    [](const ::testing::TestParamInfo<AboutEnding>& testParam) { return std::string(testParam.param.name); });
 
 // Pictures of both dialogs for the README, in the test output folder.
 TEST_F(QtOptionsDialog, WritesScreenshotsOfBothDialogs) {
