@@ -17,6 +17,7 @@
 #include "player/playback_controller.h"
 #include "player/player_state.h"
 #include "returning_wave_output.h"
+#include "settings/playback_settings.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ void playThenBenchmark(CMainDlg& dialog) {
     dialog.m_list.SetCurSel(0);
     dialog.PlaySelected();
   }
-  // The song starts again when it ends, so every tick mixes.
+  // The song starts again when it ends, so every tick mixes: the library's own
+  // wrap, which --repeat leaves to it.
   if (PlayerState.module != nullptr) PlayerState.module->wrap = 1;
   benchmark::RunSpecifiedBenchmarks();
   dialog.EndDialog(platform::IDOK);
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
   platform::installWindowSystem(&windows);
   platform::installWaveOutput(&device);
 
+  PlaybackSettings.repeat = true;
   CMainDlg dialog(nullptr);
   windows.onNextShown([&](const platform::ShownDialog&) { playThenBenchmark(dialog); });
   dialog.DoModal();

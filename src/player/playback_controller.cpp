@@ -12,7 +12,9 @@
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
 #include "player/player_state.h"
+#include "player/song_end_watch.h"
 #include "settings/buffer_settings.h"
+#include "settings/playback_settings.h"
 
 PlayerStateRecord PlayerState{};
 
@@ -27,7 +29,11 @@ void ReportSoundOutputFailure() {
 void FollowSong() {
   platform::TrackBar& slider = *PlayerState.slider;
   const int position = slider.GetPos();
-  if (position != PlayerState.lastPosition) Player_SetPosition(static_cast<UWORD>(position));
+  if (position != PlayerState.lastPosition) {
+    Player_SetPosition(static_cast<UWORD>(position));
+    // The song goes on from where the user put it: moving back is no loop.
+    PlayerState.run.start(PlayerState.module);
+  }
   MikMod_Update();
   slider.SetPos(PlayerState.module->sngpos);
   PlayerState.lastPosition = PlayerState.module->sngpos;
@@ -50,6 +56,7 @@ void CMainDlg::InitPlayer() {
   BufferSettings.refillPercent = defaultRefillPercent;
   PlayerState.slider = &m_positionSlider;
   PlayerState.mainDlg = this;
+  WatchForSongEnds(!PlaybackSettings.repeat);
   StartLibrary();
 }
 
@@ -72,6 +79,7 @@ void CMainDlg::PlaySelected() {
   }
   PlayerState.module = LoadModule(PlayerState.fileName);
   Player_Start(PlayerState.module);
+  PlayerState.run.start(PlayerState.module);
   // With no module the next tick finds nothing playing and moves on.
   SetTimer(playbackTimerId, static_cast<unsigned>(PlaybackTimerPeriod()), TimerTick);
   ShowModule(*this, PlayerState.module);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/window/controls.h"
+#include "player/song_end_watch.h"
 
 class CMainDlg;
 
@@ -22,6 +23,7 @@ struct PlayerStateRecord {
   platform::TrackBar* slider;    // not owned
   MODULE* module;                // owned; null when the last load gave none
   char fileName[fileNameBytes];  // host file name of the entry played last, zero-ended
+  SongRun run;                   // what the song has played since it started or the user moved it
 };
 
 extern PlayerStateRecord PlayerState;

@@ -10,6 +10,8 @@ send_close_request=$2
 write_short_songs=$3
 output_dir=$4
 real_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
+# Jumps back to its third position after 83 s: the library would play it for ever.
+looping_module=/usr/share/games/tecnoballz/musics/gardien-go.mod
 
 # shellcheck source=desktop_session.sh
 . "$(dirname "$0")/desktop_session.sh"
@@ -49,6 +51,8 @@ screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 # Pixels of a client rectangle (x y width height) of the main window.
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
 crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+list_differs_from() { crop_of 12 12 189 147 list-now && crops_differ "$1" list-now; }
+list_looks_like() { ! list_differs_from "$1"; }
 
 # Largest absolute 16-bit sample value of the last half second written.
 audio_peak() {
@@ -203,6 +207,45 @@ play_list_flow() {
   expect_player_exit "stop cell"
 }
 
+# Waits up to $1 seconds for the sound file to start anew, as the next song opens the device;
+# prints how many bytes the file held before.
+wait_for_next_song() {
+  local deadline=$((SECONDS + $1)) last=0 size
+  while size=$(audio_size) && [ "$size" -ge "$last" ]; do
+    last=$size
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+  echo "$last"
+}
+
+
+# Taps the first entry until the list shows it selected: right after a dialog closes, Qt may drop a tap.
+select_first_entry() {
+  crop_of 12 12 189 147 list-before-selecting
+  local attempt
+  for attempt in 1 2 3 4 5; do
+    click_list_entry 0
+    wait_until 2 list_differs_from list-before-selecting && return 0
+  done
+  fail "the first entry could not be selected"
+}
+
+looping_song_flow() {
+  start_player
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$looping_module"
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
+  select_first_entry
+  click_transport_cell 0
+  wait_until 20 audio_is_loud || fail "the looping module is not heard"
+  local looped
+  looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
+  echo "the looping module gave way after $((looped / 176400)) s of sound"
+  [ "$looped" -gt $((75 * 176400)) ] || fail "the looping module ended early, after $((looped / 176400)) s"
+  click_transport_cell 5
+  expect_player_exit "stop cell after the looping module"
+}
+
 exit_flows() {
   start_player
   "$send_close_request" "$window" || fail "could not send the close request"
@@ -221,5 +264,6 @@ mkdir -p "$output_dir" "$module_dir"
 start_display
 start_player
 play_list_flow
+looping_song_flow
 exit_flows
 echo "real window test passed"

@@ -30,6 +30,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "settings/playback_settings.h"
 #include "soak/busy_threads.h"
 #include "support/headless_main_window.h"
 #include "support/temporary_folder.h"
@@ -39,7 +40,7 @@ namespace {
 using platform::ShownDialog;
 using platform::ShownKind;
 
-// Jumps back to its start at its end, so it plays for as long as the soak lasts.
+// Jumps back near its start at its end; with --repeat it plays for as long as the soak lasts.
 constexpr char songPath[] = "/usr/share/games/tecnoballz/musics/area1-game.mod";
 constexpr double bytesPerSecond = 44100 * 4;
 
@@ -97,6 +98,7 @@ class SoakTest : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
     platform::installWindowSystem(&windows);
     platform::installWaveOutput(&audio);
+    PlaybackSettings.repeat = true;
   }
 
   ~SoakTest() override {
@@ -104,6 +106,7 @@ class SoakTest : public ::testing::Test {
     Player_Free(PlayerState.module);
     MikMod_Exit();
     PlayerState = PlayerStateRecord{};
+    PlaybackSettings.repeat = false;
     audio.shutdown();
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);

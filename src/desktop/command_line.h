@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace desktop {
+
+// What the user chose on the command line for this run.
+struct CommandLine {
+  bool repeat = false;  // songs play as the library plays them, looping for ever where they loop
+};
+
+// The outcome of reading the arguments: either a run with the user's choices,
+// or the program ends at once with a status, after printing the text meant for
+// standard output (the help) or for standard error (what was wrong, then the usage).
+struct CommandLineResult {
+  std::optional<CommandLine> run;
+  int exitStatus = 0;
+  QString standardOutput;
+  QString standardError;
+};
+
+// The status of a program called with options it does not know, as command-line tools use it.
+inline constexpr int usageErrorStatus = 2;
+
+// Reads the program's arguments, the program's name first, as QCoreApplication::arguments() gives them.
+CommandLineResult parseCommandLine(const QStringList& arguments);
+
+}  // namespace desktop
