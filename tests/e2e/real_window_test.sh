@@ -51,8 +51,6 @@ screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 # Pixels of a client rectangle (x y width height) of the main window.
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
 crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
-list_differs_from() { crop_of 12 12 189 147 list-now && crops_differ "$1" list-now; }
-list_looks_like() { ! list_differs_from "$1"; }
 
 # Largest absolute 16-bit sample value of the last half second written.
 audio_peak() {
@@ -219,23 +217,11 @@ wait_for_next_song() {
   echo "$last"
 }
 
-
-# Taps the first entry until the list shows it selected: right after a dialog closes, Qt may drop a tap.
-select_first_entry() {
-  crop_of 12 12 189 147 list-before-selecting
-  local attempt
-  for attempt in 1 2 3 4 5; do
-    click_list_entry 0
-    wait_until 2 list_differs_from list-before-selecting && return 0
-  done
-  fail "the first entry could not be selected"
-}
-
 looping_song_flow() {
   start_player
-  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$looping_module"
-  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
-  select_first_entry
+  add_entry "$looping_module" 0
+  add_entry "$module_dir/first.mod" 1
+  click_until "click_list_entry 0" list_selects 0 || fail "the looping module could not be selected"
   click_transport_cell 0
   wait_until 20 audio_is_loud || fail "the looping module is not heard"
   local looped
