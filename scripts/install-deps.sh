@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
   tecnoballz-data
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
+  # private sound servers for the tests and benchmarks that play through them
+  pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
 )
 
 missing=()
