@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "audio/winwave_driver.h"
-#include "audio/winwave_state.h"
+#include "driver/winwave_driver.h"
+#include "driver/winwave_state.h"
 #include "playing_song.h"
 #include "returning_wave_output.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "audio/winwave_driver.h"
+#include "driver/winwave_driver.h"
 #include "returning_wave_output.h"
 
 // A real four-channel ProTracker song, looped so that the load stays even.
