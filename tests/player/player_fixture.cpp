@@ -16,6 +16,7 @@ PlayerFixture::~PlayerFixture() {
   MikMod_DisableOutput();
   Player_Free(PlayerState.module);
   MikMod_Exit();
+  md_device = 0;  // the library chooses its driver afresh
   PlayerState = PlayerStateRecord{};
   platform::installWaveOutput(nullptr);
 }

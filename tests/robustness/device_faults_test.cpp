@@ -278,8 +278,8 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<DeviceFault, Acti
 }
 
 // Every fault at every action but one: with no device at all when the window
-// opens, the library takes its no-sound driver for the rest of the run, and
-// the player plays silently by design.
+// opens, the library takes its no-sound driver, and the player plays silently
+// until a device appears (the player's own tests of the library start).
 std::vector<std::tuple<DeviceFault, Action>> faultCases() {
   std::vector<std::tuple<DeviceFault, Action>> cases;
   for (const DeviceFault& fault : faults) {
