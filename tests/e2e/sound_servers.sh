@@ -71,16 +71,31 @@ start_session_bus() {
 server_answers() { pactl info >/dev/null 2>&1; }
 sink_listed() { pactl list short sinks 2>/dev/null | grep -q "^[0-9]*[[:space:]]${test_sink}[[:space:]]"; }
 
+null_sink_module="module-null-sink sink_name=$test_sink rate=44100 format=s16le channels=2"
+
 # A PulseAudio server with only a null sink and the native protocol; anyone
 # who reaches the socket may play.
 start_pulseaudio_server() {
   sound_server=pulseaudio
   start_session_bus
   start_server_process pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
-    -L "module-null-sink sink_name=$test_sink rate=44100 format=s16le channels=2" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native"
+    -L "$null_sink_module" -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native"
   wait_until 20 server_answers || fail "the PulseAudio server did not answer"
   wait_until 20 sink_listed || fail "the PulseAudio server has no test sink"
+}
+
+# The PulseAudio server's test sink goes away, with the streams on it, as a
+# sound card that is unplugged; and comes back.
+remove_test_sink() {
+  local module
+  module=$(pactl list short modules | awk '$2 == "module-null-sink" { print $1 }')
+  pactl unload-module "$module"
+  wait_until 10 bash -c "! pactl list short sinks | grep -q '$test_sink'" || fail "the test sink stayed"
+}
+add_test_sink() {
+  # shellcheck disable=SC2086 # the module and its arguments are separate words
+  pactl load-module $null_sink_module >/dev/null
+  wait_until 10 sink_listed || fail "the test sink did not come back"
 }
 
 # PipeWire at 44100 Hz with a null sink of its own, WirePlumber to link the
