@@ -29,6 +29,7 @@ fail() {
 }
 
 recording=$work/recording.raw
+messages_seen=0
 
 # The player's message boxes carry the caption of its main window.
 message_boxes() { xdotool search --onlyvisible --name '^Loomtune$' 2>/dev/null | grep -vx "$window" || true; }
@@ -41,7 +42,8 @@ expect_one_message() {
   [ "$(message_box_count)" -eq 1 ] || fail "$(message_box_count) messages when $1"
   local box
   box=$(message_boxes)
-  import -window root "$output_dir/sound-server-faults-$step.png"
+  messages_seen=$((messages_seen + 1))
+  import -window root "$output_dir/sound-server-faults-message-$messages_seen-$step.png"
   eval "$(xdotool getwindowgeometry --shell "$box")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key Return
   wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Loomtune$' | grep -qx '$box'" ||

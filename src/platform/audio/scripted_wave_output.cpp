@@ -103,6 +103,7 @@ WaveResult ScriptedWaveOutput::close(WaveOutHandle device) noexcept {
     if (result != MMSYSERR_NOERROR) return result;
     closed = {callback_, device, instance_, nullptr};
     open_ = false;
+    lost_ = false;
     callback_ = nullptr;
   }
   deliver(closed, WOM_CLOSE);
@@ -112,6 +113,27 @@ WaveResult ScriptedWaveOutput::close(WaveOutHandle device) noexcept {
 void ScriptedWaveOutput::sleep(std::uint32_t milliseconds) noexcept {
   std::lock_guard lock(mutex_);
   record(WaveCall::Sleep, MMSYSERR_NOERROR).milliseconds = milliseconds;
+}
+
+WaveResult ScriptedWaveOutput::deviceFault(WaveOutHandle device) noexcept {
+  std::lock_guard lock(mutex_);
+  if (!knows(device)) return MMSYSERR_INVALHANDLE;
+  return lost_ ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
+}
+
+std::uint64_t ScriptedWaveOutput::underrunCount() const noexcept {
+  std::lock_guard lock(mutex_);
+  return underruns_;
+}
+
+void ScriptedWaveOutput::loseDevice() {
+  std::lock_guard lock(mutex_);
+  lost_ = open_;
+}
+
+void ScriptedWaveOutput::runDry() {
+  std::lock_guard lock(mutex_);
+  ++underruns_;
 }
 
 void ScriptedWaveOutput::setDeviceCount(std::uint32_t count) {

@@ -52,12 +52,16 @@ class ScriptedWaveOutput final : public WaveOutput {
   WaveResult reset(WaveOutHandle device) noexcept override;
   WaveResult close(WaveOutHandle device) noexcept override;
   void sleep(std::uint32_t milliseconds) noexcept override;  // recorded, returns at once
+  WaveResult deviceFault(WaveOutHandle device) noexcept override;
+  std::uint64_t underrunCount() const noexcept override;
 
   // Answers. By default: one device, everything succeeds.
   void setDeviceCount(std::uint32_t count);         // 0: no waveform output
   void refuseOpen(WaveResult code);                 // every open answers code; MMSYSERR_NOERROR accepts again
   void refusePrepare(WaveResult code, int atCall);  // the atCall-th prepare from now (1 = next) answers code
   void answerStillPlaying(int times);               // the next `times` closes answer WAVERR_STILLPLAYING
+  void loseDevice();  // the open device has stopped for good: MMSYSERR_NODRIVER until it is closed
+  void runDry();      // the device ran dry while playing: one more underrun
 
   // Completions: the oldest queued buffer first, each with WOM_DONE.
   bool completeNext();  // false when nothing is queued
@@ -97,6 +101,8 @@ class ScriptedWaveOutput final : public WaveOutput {
   WaveResult prepareRefusal_ = MMSYSERR_NOERROR;
   int preparesUntilRefusal_ = 0;
   int stillPlayingCloses_ = 0;
+  bool lost_ = false;
+  std::uint64_t underruns_ = 0;
 };
 
 }  // namespace platform

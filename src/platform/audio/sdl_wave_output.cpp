@@ -87,6 +87,11 @@ SdlWaveOutput::SdlWaveOutput() noexcept = default;
 SdlWaveOutput::~SdlWaveOutput() { shutdown(); }
 
 std::uint32_t SdlWaveOutput::deviceCount() noexcept {
+  if (startAfresh_ && device_ == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    started_ = false;
+    startAfresh_ = false;
+  }
   if (!startAudio()) return 0;
   const int listed = SDL_GetNumAudioDevices(0);
   if (listed > 0) return static_cast<std::uint32_t>(listed);
@@ -129,7 +134,10 @@ WaveResult SdlWaveOutput::open(WaveOutHandle* device, std::uint32_t deviceId, co
   wanted.callback = fill;
   wanted.userdata = opened.get();
   opened->id = SDL_OpenAudioDevice(name, 0, &wanted, nullptr, 0);
-  if (opened->id == 0) return MMSYSERR_NODRIVER;
+  if (opened->id == 0) {
+    startAfresh_ = true;
+    return MMSYSERR_NODRIVER;
+  }
 
   device_ = std::move(opened);
   *device = device_->handle();
@@ -209,6 +217,12 @@ WaveResult SdlWaveOutput::close(WaveOutHandle handle) noexcept {
   device->notify(WOM_CLOSE, nullptr);
   device_.reset();
   return MMSYSERR_NOERROR;
+}
+
+WaveResult SdlWaveOutput::deviceFault(WaveOutHandle handle) noexcept {
+  Device* device = deviceFor(handle);
+  if (device == nullptr) return MMSYSERR_INVALHANDLE;
+  return SDL_GetAudioDeviceStatus(device->id) == SDL_AUDIO_STOPPED ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
 }
 
 void SdlWaveOutput::sleep(std::uint32_t milliseconds) noexcept {

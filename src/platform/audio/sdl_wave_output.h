@@ -11,7 +11,11 @@ namespace platform {
 // the requested PCM format (SDL converts when the hardware differs). SDL's audio
 // thread plays the written buffers in order and gives each finished one back
 // with WOM_DONE. SDL starts at the first count or open; SDL_AUDIODRIVER and its
-// companions choose the backend.
+// companions choose the backend. After an open that failed, SDL's audio starts
+// afresh at the next count: a sound server that has gone away and come back is
+// only reached by a new start. (Not after every lost device: SDL 2.26 starting
+// on a PulseAudio server without a sink crashes, and while the server runs its
+// own list of devices follows it.)
 class SdlWaveOutput final : public WaveOutput {
  public:
   SdlWaveOutput() noexcept;
@@ -28,13 +32,16 @@ class SdlWaveOutput final : public WaveOutput {
   WaveResult reset(WaveOutHandle device) noexcept override;
   WaveResult close(WaveOutHandle device) noexcept override;
   void sleep(std::uint32_t milliseconds) noexcept override;
+  // MMSYSERR_NODRIVER once SDL has lost the device (it never pauses it, so a
+  // stopped device is a lost one).
+  WaveResult deviceFault(WaveOutHandle device) noexcept override;
 
   // Closes an open device, giving back its queued buffers first, and stops SDL.
   // The program calls it once its main window has ended, before static destruction.
   void shutdown() noexcept;
 
   // Times the device ran dry while playing: one per dry spell after a write. Never shown.
-  std::uint64_t underrunCount() const noexcept;
+  std::uint64_t underrunCount() const noexcept override;
 
   struct Device;
 
@@ -43,6 +50,7 @@ class SdlWaveOutput final : public WaveOutput {
   Device* deviceFor(WaveOutHandle handle) const noexcept;
 
   bool started_ = false;
+  bool startAfresh_ = false;
   std::unique_ptr<Device> device_;
   std::uint64_t closedUnderruns_ = 0;  // from devices closed before the current one
 };
