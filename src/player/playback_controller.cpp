@@ -9,7 +9,7 @@
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "driver/winwave_driver.h"
-#include "platform/system/text.h"
+#include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
 #include "player/player_state.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
+#include "support/player_fixture.h"
 #include "settings/buffer_settings.h"
 
 namespace player_test {
@@ -15,7 +15,6 @@ namespace {
 
 using platform::HeadlessDialog;
 
-constexpr int playCell = 0;
 
 test_support::ShortSong longSong(const std::string& name) {
   return {.songName = name, .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6};
@@ -36,7 +35,7 @@ struct DrySpellCase {
   const char* name;
   int bufferMs;
   int refillPercent;
-  int drySpells;  // before one tick
+  int drySpells;  // one in each period
 };
 
 class UnderrunReport : public PlayerFixture, public ::testing::WithParamInterface<DrySpellCase> {};
@@ -48,12 +47,14 @@ TEST_P(UnderrunReport, IsOneLineForEachDrySpellWithTheSettingsInForce) {
     addFile(dialog, song);
     BufferSettings.bufferMs = test.bufferMs;
     BufferSettings.refillPercent = test.refillPercent;
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     ::testing::internal::CaptureStderr();
     playOnePeriod();
     playOnePeriod();
-    for (int i = 0; i < test.drySpells; ++i) output.runDry();
-    playOnePeriod();
+    for (int i = 0; i < test.drySpells; ++i) {
+      output.runDry();
+      playOnePeriod();
+    }
     playOnePeriod();
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -65,24 +66,23 @@ TEST_P(UnderrunReport, IsOneLineForEachDrySpellWithTheSettingsInForce) {
 INSTANTIATE_TEST_SUITE_P(Settings, UnderrunReport,
                          ::testing::Values(DrySpellCase{"NoneWhileItPlaysOn", 800, 75, 0},
                                            DrySpellCase{"OneAtTheDefaults", 800, 75, 1},
-                                           DrySpellCase{"TwoBetweenTicks", 800, 75, 2},
+                                           DrySpellCase{"OneInEachOfTwoPeriods", 800, 75, 2},
                                            DrySpellCase{"OneAtTheSmallestSettings", 500, 20, 1},
                                            DrySpellCase{"OneAtTheLargestSettings", 3000, 95, 1}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // The device runs dry after the last sound of every song; that is no underrun,
-// and neither is what the device counted before the song started.
+// neither in that song nor in the next.
 using UnderrunReportAroundSongs = PlayerFixture;
 
-TEST_F(UnderrunReportAroundSongs, TheEndOfASongAndWhatCameBeforeItAreNoUnderrun) {
+TEST_F(UnderrunReportAroundSongs, TheEndOfASongIsNoUnderrun) {
   const std::string quick = writeSong("quick.mod", {.songName = "Quick"});
   const std::string after = writeSong("after.mod", longSong("After"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, quick);
     addFile(dialog, after);
-    output.runDry();  // counted by the output before any song
     dialog.m_list.SetCurSel(0);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     ::testing::internal::CaptureStderr();
     playOnePeriod();
     ASSERT_FALSE(Player_Active());

@@ -41,8 +41,6 @@ using platform::ShownKind;
 
 // Jumps back to its start at its end, so it plays for as long as the soak lasts.
 constexpr char songPath[] = "/usr/share/games/tecnoballz/musics/area1-game.mod";
-constexpr int playCell = 0;
-constexpr int addCell = 12;
 constexpr double bytesPerSecond = 44100 * 4;
 
 int settingFromEnvironment(const char* name, int fallback) {
@@ -155,18 +153,18 @@ class SoakTest : public ::testing::Test {
 
   void playWithTheDialogOpenForAWhile(CMainDlg& dialog, QDialog& window, const SoakPlan& plan) {
     answerWithSong();
-    tap(window, test_support::cellCentre(dialog, addCell));
+    tap(window, test_support::cellCentre(dialog, StripCell::Plus));
     ASSERT_EQ(dialog.m_list.GetCount(), 1) << "the add dialog did not add the song";
 
     BufferSettings.bufferMs = plan.bufferMs;
     BufferSettings.refillPercent = plan.refillPercent;
     const soak::BusyThreads load(plan.busyThreads);
-    tap(window, test_support::cellCentre(dialog, playCell));
+    tap(window, test_support::cellCentre(dialog, StripCell::Play));
     ASSERT_TRUE(Player_Active()) << "play did not start the song";
     ASSERT_TRUE(waitForSound(plan.dialogFrom())) << "the output stalled at " << soundSeconds() << " s";
 
     holdOpenUntil(plan.dialogUntil());
-    tap(window, test_support::cellCentre(dialog, addCell));
+    tap(window, test_support::cellCentre(dialog, StripCell::Plus));
     EXPECT_TRUE(dialogHeldToTheEnd) << "the output stalled at " << soundSeconds() << " s while the dialog was open";
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "the cancelled dialog added an entry";
 
