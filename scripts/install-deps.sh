@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
   locales  # the German locale of the tests that show numbers
-  tecnoballz-data
+  tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
   # private sound servers for the tests and benchmarks that play through them
   pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon

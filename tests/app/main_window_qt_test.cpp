@@ -218,7 +218,7 @@ TEST_F(QtMainWindowTest, NoRowIsDrawnAsSelectedWhileNoneIs) {
     ASSERT_EQ(dialog.m_list.GetCurSel(), 2);
     ASSERT_TRUE(hasTint(rows())) << "the selected row is drawn as selected";
 
-    tapCell(window, 13);  // minus: the last entry goes, the focus stays on the list
+    tapCell(window, StripCell::Minus);  // the last entry goes, the focus stays on the list
     ASSERT_EQ(window.focusWidget(), list);
     EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
     EXPECT_FALSE(hasTint(rows())) << "right after the last entry was removed";

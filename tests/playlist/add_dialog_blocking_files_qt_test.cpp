@@ -23,6 +23,7 @@
 
 #include "app/main_dlg.h"
 #include "app/program_resources.h"
+#include "app/strip_cells.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
@@ -42,8 +43,6 @@ using platform::WaveOutCallback;
 using platform::WaveOutHandle;
 using platform::WaveResult;
 
-constexpr int playCell = 0;
-constexpr int plusCell = 12;
 constexpr int waitLimitMs = 20000;
 constexpr int writesWhileOpen = 10;  // about a second and a half of sound at the settings below
 
@@ -127,7 +126,7 @@ QStringList shownNames(QFileDialog& dialog) {
   return names;
 }
 
-void tap(QDialog& window, const CMainDlg& dialog, int cell) {
+void tap(QDialog& window, const CMainDlg& dialog, StripCell cell) {
   const platform::Point centre = test_support::cellCentre(dialog, cell);
   QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(centre.x, centre.y));
 }
@@ -190,7 +189,7 @@ TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
     dialog.m_list.AddString(u"playing.mod");
     dialog.m_paths[0] = platform::programPath(playing.string()).value();
     dialog.m_list.SetCurSel(0);
-    tap(main.dialog, dialog, playCell);
+    tap(main.dialog, dialog, StripCell::Play);
     if (!QTest::qWaitFor([&] { return output.writes() > 0; }, waitLimitMs)) {
       ADD_FAILURE() << "the song did not start";
       dialog.EndDialog(platform::IDOK);
@@ -218,7 +217,7 @@ TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
       name->setText(QStringLiteral("picked.mod"));  // typed, as a user picks it
       static_cast<QDialog&>(files).accept();        // as the Open button does
     });
-    tap(main.dialog, dialog, plusCell);
+    tap(main.dialog, dialog, StripCell::Plus);
     EXPECT_EQ(dialog.m_list.GetCount(), 2);
     EXPECT_EQ(dialog.m_list.GetText(1), u"picked.mod") << "the dialog still picks files";
     dialog.EndDialog(platform::IDOK);
