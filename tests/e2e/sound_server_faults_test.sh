@@ -55,8 +55,19 @@ expect_no_message() { [ "$(message_box_count)" -eq 0 ] || fail "a message when $
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
 crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
 information_changed() { crop_of 12 160 189 40 information-now && crops_differ information-before information-now; }
-# The thumb as it stood when the song had just started: stopped as pause stops.
-slider_back_at_start() { crop_of 12 200 214 26 slider-now && ! crops_differ slider-at-start slider-now; }
+# The slider's outline, without the colours that tell focus and the window's
+# activation (a message box takes both away).
+slider_outline() {
+  crop_of 12 200 214 26 "$1"
+  convert "$work/$1.png" -colorspace Gray -threshold 85% "$work/$1.png"
+}
+# The thumb stands where it stood when the song had just started: stopped as
+# pause stops. A few pixels of the outline's edges may differ.
+slider_back_at_start() {
+  slider_outline slider-now
+  [ "$(compare -metric AE "$work/slider-at-start.png" "$work/slider-now.png" null: 2>&1 || true)" -lt 20 ]
+}
+slider_moved() { ! slider_back_at_start; }
 
 play_is_heard() { press_until_heard 0 "$recording" "$(recording_size "$recording")"; }
 
@@ -73,7 +84,7 @@ add_song "$real_module"
 crop_of 12 160 189 40 information-before
 click_transport_cell 0
 wait_until 10 information_changed || fail "play did nothing without a server"
-crop_of 12 200 214 26 slider-at-start
+slider_outline slider-at-start
 expect_no_message "the player played without a server"
 
 step="server-appears"
@@ -91,6 +102,7 @@ wait_until 10 heard_since "$recording" "$resumed_at" || fail "no sound after the
 expect_no_message "the sink was suspended"
 
 step="sink-removed"
+wait_until 20 slider_moved || fail "the slider did not follow the song"
 remove_test_sink
 expect_one_message "the sink went away"
 wait_until 10 slider_back_at_start || fail "the song did not stop when its sink went away"
@@ -100,6 +112,7 @@ expect_no_message "the player stood still after its sink went away"
 play_is_heard
 
 step="server-stopped"
+wait_until 20 slider_moved || fail "the slider did not follow the song"
 stop_sound_server
 expect_one_message "the server stopped"
 player_runs || fail "the player ended with the server"

@@ -4,9 +4,16 @@
 # `pcm_check` (loomtune_pcm_check) and defines `fail`. The player's standard output and error go to
 # $work/player.log.
 
+# The player runs ahead of the machine's other work where it may, so that
+# what the recording shows is the player and the server, not a busy machine
+# making the player late for the server's cycle.
+player_priority=()
+if nice -n -10 true 2>/dev/null; then player_priority=(nice -n -10); fi
+
 # Starts the player with SDL's backend $1 and waits for its main window.
 start_player() {
-  SDL_AUDIODRIVER=$1 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$loomtune" >"$work/player.log" 2>&1 &
+  SDL_AUDIODRIVER=$1 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "${player_priority[@]}" "$loomtune" \
+    >"$work/player.log" 2>&1 &
   player_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
   eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -48,7 +55,8 @@ keep_evidence() {
   mkdir -p "$1"
   import -window root "$1/$2-failure.png" 2>/dev/null || true
   local file
-  for file in player.log recording.raw "$sound_server.log" recorder.log; do
+  for file in player.log recording.raw "$sound_server.log" recorder.log "$work"/*.png; do
+    file=$(basename "$file")
     [ -e "$work/$file" ] && cp "$work/$file" "$1/$2-failure-$file"
   done
   return 0
