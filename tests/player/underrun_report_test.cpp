@@ -7,14 +7,13 @@
 #include <string>
 
 #include "player/playback_controller.h"
-#include "support/player_fixture.h"
 #include "settings/buffer_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
 
 using platform::HeadlessDialog;
-
 
 test_support::ShortSong longSong(const std::string& name) {
   return {.songName = name, .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6};
