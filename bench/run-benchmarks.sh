@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build, prints a table of the results and the
-# figures with their goals, then the mixing throughput against other players
-# and the whole program's figures while it plays, and writes the same to
+# figures with their goals, then the mixing throughput against other players,
+# the whole program's figures while it plays, and the same through a private
+# PulseAudio server beside other players, and writes the same to
 # bench/results.md.
 # Usage: bench/run-benchmarks.sh <build dir>
 set -euo pipefail
@@ -90,7 +91,8 @@ report=$(awk -F, -v figures="$figures" -v cores="$(nproc)" -v date="$(date '+%Y-
 
 throughput=$("$here/mixing-throughput.sh" "$build")
 playing=$("$here/player-process.sh" "$build")
-report=$(printf '%s\n\n%s\n\n%s\n' "$report" "$throughput" "$playing")
+sound_server=$("$here/sound-server-process.sh" "$build")
+report=$(printf '%s\n\n%s\n\n%s\n\n%s\n' "$report" "$throughput" "$playing" "$sound_server")
 
 echo "$report"
 echo "$report" >"$here/results.md"

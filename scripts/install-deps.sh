@@ -19,6 +19,8 @@ test_packages=(
   tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   locales  # the German locale of the tests that show numbers
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
+  # private sound servers for the tests and benchmarks that play through them
+  pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
 )
 
 packages=("${player_packages[@]}")

@@ -113,6 +113,7 @@ int WinWave_Init() noexcept {
   md_mode |= DMODE_SOFT_SNDFX | DMODE_SOFT_MUSIC;
   WinWaveState.nextBuffer = 0;
   WinWaveState.queuedCount.store(0);
+  WinWaveState.underrunsTold = output->underrunCount();
   return VC_Init();
 }
 
@@ -156,6 +157,20 @@ void WinWave_Exit() noexcept {
     if (buffer != nullptr) memory.release(buffer);
     buffer = nullptr;
   }
+}
+
+int WinWave_DeviceFault() noexcept {
+  if (WinWaveState.device == nullptr) return 0;
+  const platform::WaveResult fault = platform::waveOutput()->deviceFault(WinWaveState.device);
+  return fault == platform::MMSYSERR_NOERROR ? 0 : WinWave_MapError(fault);
+}
+
+std::uint64_t WinWave_NewUnderruns() noexcept {
+  if (WinWaveState.device == nullptr) return 0;
+  const std::uint64_t counted = platform::waveOutput()->underrunCount();
+  const std::uint64_t news = counted - WinWaveState.underrunsTold;
+  WinWaveState.underrunsTold = counted;
+  return news;
 }
 
 int WinWave_MapError(platform::WaveResult result) noexcept {

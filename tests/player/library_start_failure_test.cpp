@@ -126,6 +126,30 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
   });
 }
 
+// A player started before the sound server plays through the library's
+// no-sound driver, without a word, until the output appears; then the next
+// song start plays through it.
+TEST_F(LibraryStartFailureTest, NoOutputAtOpeningPlaysSilentlyUntilTheOutputAppears) {
+  const std::string path = writeSong("tune.mod", song("Tune"));
+  output.setDeviceCount(0);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, path);
+    test_support::tapCell(dialog, window, StripCell::Play);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(informationText(window), informationFor(u"Tune", 31));
+    EXPECT_EQ(deviceOpens(), 0u);
+    test_support::tapCell(dialog, window, StripCell::Play);
+    EXPECT_EQ(deviceOpens(), 0u);
+
+    output.setDeviceCount(1);
+    test_support::tapCell(dialog, window, StripCell::Play);
+    EXPECT_EQ(deviceOpens(), 1u) << "the output that appeared was not used";
+    playOnePeriod();
+    EXPECT_GT(output.countOf(platform::WaveCall::Write), 0u);
+    EXPECT_TRUE(windows.messages.empty());
+  });
+}
+
 TEST_F(LibraryStartFailureTest, PauseWithNoDeviceRestsStoppedSilentlyAndPlayReports) {
   const std::string path = writeSong("tune.mod", song("Tune"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
