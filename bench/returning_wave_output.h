@@ -9,7 +9,8 @@
 #include "platform/audio/wave_output.h"
 
 // A device that plays nothing: the buffers written stay queued until
-// giveBackAll(), which the benchmark calls before each update, never inside a write.
+// giveBack() or giveBackAll(), which the benchmark calls before each update,
+// never inside a write. Buffers come back in the order written, as played.
 // Given a file, it appends every buffer written to it, as a renderer would.
 class ReturningWaveOutput final : public platform::WaveOutput {
  public:
@@ -38,7 +39,7 @@ class ReturningWaveOutput final : public platform::WaveOutput {
     if (copyTo_ != nullptr && std::fwrite(header->data, 1, header->bufferLength, copyTo_) != header->bufferLength)
       copyFailed_ = true;
     bytesWritten_ += header->bufferLength;
-    queued_[count_++] = header;
+    queued_[(first_ + count_++) % queued_.size()] = header;
     return platform::MMSYSERR_NOERROR;
   }
   platform::WaveResult reset(platform::WaveOutHandle) noexcept override {
@@ -48,11 +49,15 @@ class ReturningWaveOutput final : public platform::WaveOutput {
   platform::WaveResult close(platform::WaveOutHandle) noexcept override { return platform::MMSYSERR_NOERROR; }
   void sleep(std::uint32_t) noexcept override {}
 
-  void giveBackAll() noexcept {
-    for (std::size_t i = 0; i < count_; ++i)
-      callback_(handle(), platform::WOM_DONE, instance_, reinterpret_cast<std::uintptr_t>(queued_[i]), 0);
-    count_ = 0;
+  // The oldest `count` buffers, or as many as are queued.
+  void giveBack(std::size_t count) noexcept {
+    for (; count > 0 && count_ > 0; --count, --count_) {
+      platform::WaveHeader* header = queued_[first_];
+      first_ = (first_ + 1) % queued_.size();
+      callback_(handle(), platform::WOM_DONE, instance_, reinterpret_cast<std::uintptr_t>(header), 0);
+    }
   }
+  void giveBackAll() noexcept { giveBack(count_); }
 
   std::uint64_t bytesWritten() const noexcept { return bytesWritten_; }
   bool copyFailed() const noexcept { return copyFailed_; }
@@ -66,5 +71,6 @@ class ReturningWaveOutput final : public platform::WaveOutput {
   platform::WaveOutCallback callback_ = nullptr;
   std::uintptr_t instance_ = 0;
   std::array<platform::WaveHeader*, WINWAVE_BUFFERS> queued_{};
+  std::size_t first_ = 0;
   std::size_t count_ = 0;
 };

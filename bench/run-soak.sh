@@ -27,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 settings=(
   "800|75|the defaults"
   "500|20|the smallest"
-  "3000|100|the largest"
+  "3000|95|the largest, the highest refill share"
 )
 
 rows=
@@ -46,7 +46,7 @@ for setting in "${settings[@]}"; do
     failed=1
     grep -E 'Failure|Which is|stalled|no music|did not' "$work/log" >&2 || cat "$work/log" >&2
   fi
-  slack=$((buffer_ms * (100 - refill_percent) / 100))
+  slack=$((4 * (buffer_ms / 4) - buffer_ms * refill_percent / 100))
   rows+="| $buffer_ms ms, $refill_percent % ($what) | $slack ms | ${underruns:-not measured} | $([ "$status" -eq 0 ] && echo yes || echo no) |"$'\n'
 done
 
