@@ -14,7 +14,7 @@ function shown(ns) {
 function ratio(value) { return value == "" ? "-" : sprintf("%.4f", value) }
 function percent(value) { return value == "" ? "-" : sprintf("%.3f %%", value) }
 function met(ok) { return ok ? "yes" : "no" }
-function keep_highest(table, key, value) { if (!(key in table) || value > table[key]) table[key] = value }
+function keep_highest(table, key, number) { if (number != "" && (!(key in table) || number > table[key])) table[key] = number }
 
 FNR == NR {
   split($0, field, "\t")
@@ -26,13 +26,15 @@ FNR == NR {
   name = f[1]; gsub(/"/, "", name)
   manual = name ~ /\/manual_time/
   sub(/\/iterations:[0-9]+/, "", name); sub(/\/manual_time/, "", name)
-  if (!match(name, /_(mean|median|stddev|cv|min)$/)) next
-  statistic = substr(name, RSTART + 1); base = substr(name, 1, RSTART - 1)
+  # A single run has no aggregates: it is its own median.
+  if (match(name, /_(mean|median|stddev|cv|min)$/)) { statistic = substr(name, RSTART + 1); base = substr(name, 1, RSTART - 1) }
+  else { statistic = "median"; base = name }
   # A benchmark that times by hand reports its own processor time as its time.
   processor = nanoseconds(manual ? f[3] : f[4], f[5])
   time[base, statistic] = nanoseconds(f[3], f[5])
   if (statistic == "median") {
     listed[++benchmark_count] = base
+    own[base] = processor
     split(base, part, "/")
     keep_highest(highest, part[1] SUBSEP part[2], processor)
     if (f[6] != "") keep_highest(overhead, part[1] SUBSEP part[2], f[6])
@@ -40,7 +42,7 @@ FNR == NR {
   }
 }
 
-function value(table, benchmark, key) { return (benchmark SUBSEP key) in table ? table[benchmark, key] : "" }
+function figure_of(table, benchmark, key) { return (benchmark SUBSEP key) in table ? table[benchmark, key] : "" }
 function share(ns, ms) { return ns == "" ? "" : ns / (ms * 1e6) * 100 }
 
 END {
@@ -59,15 +61,15 @@ END {
   printf "|---|---|---|---|---|---|---|---|\n"
   for (i = 1; i <= class_count; i++) {
     c = classes[i]
-    five = value(highest, "BM_TickFiveBuffersAgainstMixer", c)
+    five = figure_of(highest, "BM_TickFiveBuffersAgainstMixer", c)
     printf "| %s | %s | %s | %s | %s | %s | %s | %s |\n", what[c], c in heaviest ? heaviest[c] : "-",
-      shown(value(highest, "BM_TickThreeBuffersAgainstMixer", c)), shown(five),
-      ratio(value(overhead, "BM_TickThreeBuffersAgainstMixer", c)), ratio(value(overhead, "BM_TickFiveBuffersAgainstMixer", c)),
+      shown(figure_of(highest, "BM_TickThreeBuffersAgainstMixer", c)), shown(five),
+      ratio(figure_of(overhead, "BM_TickThreeBuffersAgainstMixer", c)), ratio(figure_of(overhead, "BM_TickFiveBuffersAgainstMixer", c)),
       percent(share(five, 600)), percent(share(five, 400))
     if (five != "" && five >= heaviest_tick) { heaviest_tick = five; heaviest_class = c }
-    keep_highest(worst, "tick3", value(overhead, "BM_TickThreeBuffersAgainstMixer", c))
-    keep_highest(worst, "tick5", value(overhead, "BM_TickFiveBuffersAgainstMixer", c))
-    keep_highest(worst, "driver", value(overhead, "BM_DriverOverheadPaired", c))
+    keep_highest(worst, "tick3", figure_of(overhead, "BM_TickThreeBuffersAgainstMixer", c))
+    keep_highest(worst, "tick5", figure_of(overhead, "BM_TickFiveBuffersAgainstMixer", c))
+    keep_highest(worst, "driver", figure_of(overhead, "BM_DriverOverheadPaired", c))
   }
 
   printf "\n## The output driver against the bare mixer\n\n"
@@ -76,11 +78,17 @@ END {
   printf "The whole output path, with SDL's queue and thread, is in its own table below.\n\n"
   printf "| Module class | WinWave_Update, 5 buffers | VC_WriteBytes, 5 buffers | Driver / bare mixer, taking turns in one run | Driver / bare mixer, separate runs |\n"
   printf "|---|---|---|---|---|\n"
+  for (i = 1; i <= benchmark_count; i++) {
+    b = listed[i]
+    if (split(b, part, "/") != 3 || part[1] != "BM_WinWaveUpdateFiveBuffers") continue
+    bare = "BM_VcWriteBytesFiveBuffers/" part[2] "/" part[3]
+    if (bare in own && own[bare] > 0) keep_highest(separate, part[2], own[b] / own[bare])
+  }
   for (i = 1; i <= class_count; i++) {
     c = classes[i]
-    driver = value(highest, "BM_WinWaveUpdateFiveBuffers", c); bare = value(highest, "BM_VcWriteBytesFiveBuffers", c)
-    printf "| %s | %s | %s | %s | %s |\n", what[c], shown(driver), shown(bare), ratio(value(overhead, "BM_DriverOverheadPaired", c)),
-      driver != "" && bare > 0 ? ratio(driver / bare) : "-"
+    driver = figure_of(highest, "BM_WinWaveUpdateFiveBuffers", c); bare = figure_of(highest, "BM_VcWriteBytesFiveBuffers", c)
+    printf "| %s | %s | %s | %s | %s |\n", what[c], shown(driver), shown(bare), ratio(figure_of(overhead, "BM_DriverOverheadPaired", c)),
+      ratio(c in separate ? separate[c] : "")
   }
 
   printf "\n## Goals\n\n| Figure | Measured | Goal | Met |\n|---|---|---|---|\n"

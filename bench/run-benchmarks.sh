@@ -41,7 +41,7 @@ report=$(awk -v cores="$(nproc)" -v date="$(date '+%Y-%m-%d %H:%M %Z')" -v runs=
   -f "$here/benchmark-tables.awk" "$work/modules" "$rows")
 throughput=$("$here/mixing-throughput.sh" "$build" "$work/modules")
 output_path=$("$here/output-path.sh" "$build" "$work/modules")
-playing=$("$here/player-process.sh" "$build" "$work/modules")
+playing=$("$here/whole-program.sh" "$build" "$work/modules")
 report=$(printf '%s\n\n%s\n\n%s\n\n%s\n' "$report" "$throughput" "$output_path" "$playing")
 
 echo "$report"

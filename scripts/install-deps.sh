@@ -8,7 +8,8 @@ packages=(
   libmikmod-dev qt6-base-dev libsdl2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
-  tecnoballz-data
+  fuse3 libfuse3-dev  # the slow disk of the soak
+  tecnoballz-data bomberclone-data  # real modules for the tests, benchmarks and soaks
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )
 

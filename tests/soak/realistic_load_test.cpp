@@ -77,6 +77,13 @@ bool writeSlowPlayList(const RealisticPlan& plan) {
 
 class RealisticLoad : public SoakSession {
  protected:
+  // The longest time between two ticks while the add dialog was open, and
+  // while the play list loaded (from the open button's release to the end).
+  double longestWithTheAddDialogMs = 0;
+  double longestWhileLoadingMs = 0;
+
+  void noteLongest(double& longest) { longest = std::max(longest, watched.takeLongestUpdateInterval().count()); }
+
   // The add dialog held open on the huge folder, then the play list loaded
   // from the slow disk through the open dialog.
   void oneRound(CMainDlg& dialog, QDialog& window, const RealisticPlan& plan, const std::filesystem::path& huge) {
@@ -86,12 +93,18 @@ class RealisticLoad : public SoakSession {
     }
     holdNextFileDialogOpen(soundSeconds() + dialogSecondsPerRound, huge);
     const int shownBefore = fileDialogsShown;
+    watched.takeLongestUpdateInterval();
     tapCell(dialog, window, addCell);
+    noteLongest(longestWithTheAddDialogMs);
     EXPECT_EQ(fileDialogsShown, shownBefore + 1) << "the add dialog did not open";
     EXPECT_TRUE(dialogHeldToTheEnd) << "the output stalled at " << soundSeconds() << " s with the add dialog open";
 
     answerNextFileDialogWith(plan.slowFolder / "fifty.mpl");
     tapCell(dialog, window, openCell);
+    // The tick after the load shows how late it came.
+    const double loadedAt = soundSeconds();
+    waitForSound(loadedAt + 1);
+    noteLongest(longestWhileLoadingMs);
     EXPECT_EQ(dialog.m_list.GetCount(), playListEntries) << "the play list did not load from the slow disk";
   }
 };
@@ -125,9 +138,10 @@ TEST_F(RealisticLoad, PlaysWithoutRunningDryWhileTheUserBrowsesAHugeFolderAndLoa
   EXPECT_GT(rounds, 0) << "the soak is shorter than one round of " << secondsPerRound << " s";
   std::printf(
       "realistic: %.1f s of sound at %d ms, %d %%, %u busy threads, %d rounds of the add dialog on %d files and a "
-      "%d-entry play list from the slow disk, longest time between two ticks %.0f ms: %llu underruns\n",
+      "%d-entry play list from the slow disk, longest time between two ticks %.0f ms with the add dialog open, %.0f ms "
+      "while loading: %llu underruns\n",
       soundSeconds(), plan.bufferMs, plan.refillPercent, plan.busyThreads, rounds, hugeFolderFiles, playListEntries,
-      watched.longestUpdateInterval().count(), static_cast<unsigned long long>(underruns));
+      longestWithTheAddDialogMs, longestWhileLoadingMs, static_cast<unsigned long long>(underruns));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 
 #include "platform/audio/wave_output.h"
 
@@ -63,6 +64,10 @@ class WatchedWaveOutput final : public platform::WaveOutput {
   // the window thread, which writes.
   Clock::time_point lastUpdateStart() const noexcept { return lastUpdateStart_; }
   std::chrono::duration<double, std::milli> longestUpdateInterval() const noexcept { return longestUpdateInterval_; }
+  // The longest interval so far, which starts again from nothing.
+  std::chrono::duration<double, std::milli> takeLongestUpdateInterval() noexcept {
+    return std::exchange(longestUpdateInterval_, std::chrono::duration<double, std::milli>(0));
+  }
 
   // Sound queued at `when` if nothing is written before it: what is written
   // and not given back, less what the device has played of the oldest buffer
