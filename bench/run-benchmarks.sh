@@ -38,7 +38,7 @@ for bench in "${benches[@]}"; do
 done
 
 report=$(awk -v cores="$(nproc)" -v date="$(date '+%Y-%m-%d %H:%M %Z')" -v runs="$repetitions" \
-  -f "$here/benchmark-tables.awk" "$work/modules" "$rows")
+  -f "$here/benchmark-tables.awk" "$work/modules" <(sort -t, -k1,1 "$rows"))
 throughput=$("$here/mixing-throughput.sh" "$build" "$work/modules")
 output_path=$("$here/output-path.sh" "$build" "$work/modules")
 playing=$("$here/whole-program.sh" "$build" "$work/modules")
