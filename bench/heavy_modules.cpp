@@ -1,6 +1,5 @@
 #include "heavy_modules.h"
 
-#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,14 +15,14 @@ using test_support::Waveform;
 
 constexpr int patternsPerSong = 4;
 constexpr int positionsPerSong = 40;  // about five minutes at speed 6, tempo 125
-constexpr int notesPerChord = 8;
+constexpr int sharedSampleCount = 8;
 constexpr int sampleLoudness = 24;  // many channels together: each one quiet
 
 // Notes spread over four octaves so that channels mix at many different steps.
 int noteFor(int channel, int row, int pattern) { return 13 + (channel * 5 + row / 4 * 7 + pattern * 3) % 36; }
 
-// 16-bit looped waves of a few kilobytes, longer than a cache line run, of
-// the writer's four tones and noise.
+// 16-bit looped waves of 2048 to 5632 points, the writer's four tones and
+// noise, so that the mixer reads as much sample memory as real songs make it.
 std::vector<SampleSpec> samples(int count) {
   const Waveform waves[] = {Waveform::Square, Waveform::Triangle, Waveform::Sawtooth, Waveform::Sine, Waveform::Noise};
   std::vector<SampleSpec> result;
@@ -72,7 +71,7 @@ ModuleSpec busySong(const std::string& name, int channels, int sampleCount,
 }
 
 // A few samples shared by the channels, as in most songs.
-int chordSample(int channel, int) { return channel % notesPerChord + 1; }
+int sharedSample(int channel, int) { return channel % sharedSampleCount + 1; }
 
 std::function<int(int, int)> everySampleInTurn(int channels, int sampleCount) {
   return [channels, sampleCount](int channel, int row) { return (row / 4 * channels + channel) % sampleCount + 1; };
@@ -82,20 +81,19 @@ std::function<int(int, int)> everySampleInTurn(int channels, int sampleCount) {
 
 const std::vector<HeavyModule>& heavyModules() {
   static const std::vector<HeavyModule> modules = {
-      {"xm-32ch", "heavy-32-channels.xm", "32-channel XM, every channel playing (generated)"},
-      {"it-16ch-99-samples", "heavy-99-samples.it", "16-channel IT of 99 samples, every channel playing (generated)"},
-      {"xm-16ch-128-samples", "heavy-128-samples.xm",
-       "16-channel XM of 128 samples, every channel playing (generated)"},
+      {"xm-32ch", "heavy-32-channels.xm", "32-channel XM, every channel playing (generated)",
+       [] { return test_support::fastTrackerFile(busySong("32 channels", 32, sharedSampleCount, sharedSample)); }},
+      {"it-16ch-99-samples", "heavy-99-samples.it", "16-channel IT of 99 samples, every channel playing (generated)",
+       [] { return test_support::impulseTrackerFile(busySong("99 samples", 16, 99, everySampleInTurn(16, 99))); }},
+      {"xm-16ch-128-samples", "heavy-128-samples.xm", "16-channel XM of 128 samples, every channel playing (generated)",
+       [] { return test_support::fastTrackerFile(busySong("128 samples", 16, 128, everySampleInTurn(16, 128))); }},
   };
   return modules;
 }
 
 bool writeHeavyModules(const std::filesystem::path& folder) {
-  const auto& names = heavyModules();
-  return test_support::writeFile(folder / names[0].fileName, test_support::fastTrackerFile(busySong(
-                                                                 "32 channels", 32, notesPerChord, chordSample))) &&
-         test_support::writeFile(folder / names[1].fileName, test_support::impulseTrackerFile(busySong(
-                                                                 "99 samples", 16, 99, everySampleInTurn(16, 99)))) &&
-         test_support::writeFile(folder / names[2].fileName, test_support::fastTrackerFile(busySong(
-                                                                 "128 samples", 16, 128, everySampleInTurn(16, 128))));
+  for (const HeavyModule& module : heavyModules()) {
+    if (!test_support::writeFile(folder / module.fileName, module.bytes())) return false;
+  }
+  return true;
 }

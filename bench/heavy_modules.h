@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 // Modules that make the mixer work hard, written by the project's module
@@ -10,6 +12,7 @@ struct HeavyModule {
   const char* classKey;
   const char* fileName;
   const char* what;
+  std::function<std::vector<std::uint8_t>()> bytes;
 };
 
 // 32-channel XM, 16-channel IT of 99 samples, 16-channel XM of 128 samples.

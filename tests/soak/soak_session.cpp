@@ -94,12 +94,13 @@ void SoakSession::answerNextFileDialogWith(const std::filesystem::path& path) {
   });
 }
 
-void SoakSession::holdNextFileDialogOpen(double until, const std::filesystem::path& folder) {
+void SoakSession::holdNextFileDialogOpen(double until, const std::filesystem::path& shownFolder) {
   dialogHeldToTheEnd = false;
-  windows.onNextShown([this, until, folder](const ShownDialog& shown) {
+  windows.onNextShown([this, until, shownFolder](const ShownDialog& shown) {
     ASSERT_EQ(shown.kind, ShownKind::FileDialog);
     ++fileDialogsShown;
-    if (!folder.empty()) static_cast<QFileDialog&>(shown.dialog).setDirectory(QString::fromStdString(folder.string()));
+    if (!shownFolder.empty())
+      static_cast<QFileDialog&>(shown.dialog).setDirectory(QString::fromStdString(shownFolder.string()));
     dialogOpenedAt = written();
     QDialog* dialog = &shown.dialog;
     auto* poll = new QTimer(dialog);

@@ -56,11 +56,11 @@ class SoakSession : public ::testing::Test {
   // Open button does).
   void answerNextFileDialogWith(const std::filesystem::path& path);
 
-  // The next file dialog is shown on `folder` and stays open, its own loop
+  // The next file dialog is shown on `shownFolder` (its own choice when empty) and stays open, its own loop
   // running, until the sound reaches `until` seconds (or far later than that
   // should take); then it is cancelled, dialogHeldToTheEnd saying whether it
   // stayed open to then.
-  void holdNextFileDialogOpen(double until, const std::filesystem::path& folder = {});
+  void holdNextFileDialogOpen(double until, const std::filesystem::path& shownFolder = {});
 
   // Adds `module` through the add dialog and plays it at these settings.
   void addAndPlay(CMainDlg& dialog, QDialog& window, const std::filesystem::path& module, int bufferMs,
