@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "audio/winwave_driver.h"
-#include "audio/winwave_state.h"
+#include "driver/winwave_driver.h"
+#include "driver/winwave_state.h"
 #include "platform/audio/sdl_wave_output.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "audio/winwave_driver.h"
+#include "driver/winwave_driver.h"
 #include "returning_wave_output.h"
 
 inline constexpr std::int32_t defaultBufferLengthMs = 800 / 4;

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "audio/winwave_driver.h"
+#include "driver/winwave_driver.h"
 #include "returning_wave_output.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "audio/winwave_state.h"
+#include "driver/winwave_state.h"
 #include "platform/audio/wave_output.h"
 
 // A device that plays nothing: the buffers written stay queued until

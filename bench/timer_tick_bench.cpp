@@ -13,12 +13,12 @@
 
 #include "app/main_dlg.h"
 #include "app/program_resources.h"
-#include "audio/winwave_state.h"
+#include "driver/winwave_state.h"
 #include "per_module_benchmarks.h"
 #include "platform/qt/qt_window_system.h"
-#include "platform/window/paths.h"
+#include "platform/system/paths.h"
+#include "player/playback_controller.h"
 #include "player/player_state.h"
-#include "player/timer_tick.h"
 #include "returning_wave_output.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
 
-#include "audio/winwave_driver.h"
-#include "audio/winwave_state.h"
+#include "driver/winwave_driver.h"
+#include "driver/winwave_state.h"
 #include "per_module_benchmarks.h"
 #include "playing_song.h"
 #include "returning_wave_output.h"

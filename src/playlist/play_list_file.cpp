@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "app/main_dlg.h"
-#include "platform/window/file.h"
+#include "platform/system/file.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "playlist/display_name.h"

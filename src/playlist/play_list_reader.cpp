@@ -9,13 +9,14 @@ PlayListContent readPlayList(const PlayListByteSource& read, std::size_t capacit
   PlayListRecordBuffer record;
   for (;;) {
     if (read(record.data(), 1) != 1) return content;
-    if (content.paths.size() == capacity) {
-      content.end = PlayListEnd::OverCapacity;
-      return content;
-    }
     const std::uint32_t length = record[0];
     if (read(record.data(), length) != length) {
       content.end = PlayListEnd::CutShort;
+      return content;
+    }
+    // Only a whole record is an entry beyond the play list's room; a cut one is not.
+    if (content.paths.size() == capacity) {
+      content.end = PlayListEnd::OverCapacity;
       return content;
     }
     record[length] = 0;

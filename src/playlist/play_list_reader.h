@@ -10,7 +10,7 @@
 enum class PlayListEnd {
   Complete,      // the file ended after a whole record, or held none
   CutShort,      // the file ended inside a record
-  OverCapacity,  // a record follows the last one the play list has room for
+  OverCapacity,  // a whole record follows the last one the play list has room for
 };
 
 struct PlayListContent {
@@ -22,5 +22,5 @@ struct PlayListContent {
 using PlayListByteSource = std::function<std::uint32_t(void* buffer, std::uint32_t count)>;
 
 // Reads records until the file ends or `capacity` paths are read and another
-// record follows.
+// whole record follows.
 PlayListContent readPlayList(const PlayListByteSource& read, std::size_t capacity);

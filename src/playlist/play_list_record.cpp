@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/window/text.h"
+#include "platform/system/text.h"
 
 std::optional<std::size_t> encodePlayListRecord(std::u16string_view path, PlayListRecordBuffer& record) {
   const std::string bytes = platform::encodeUtf8(path);

@@ -16,4 +16,4 @@ inline constexpr std::int32_t maximumBufferMs = 3000;
 inline constexpr std::int32_t minimumRefillPercent = 20;
 inline constexpr std::int32_t maximumRefillPercent = 100;
 
-extern BufferSettingsRecord BufferSettings;
+inline BufferSettingsRecord BufferSettings{defaultBufferMs, defaultRefillPercent};

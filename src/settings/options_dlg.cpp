@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "app/main_dlg.h"
 #include "app/resource_ids.h"
-#include "platform/window/text.h"
+#include "platform/system/text.h"
 #include "settings/about_dlg.h"
 #include "settings/buffer_settings.h"
 
@@ -83,4 +84,11 @@ void COptionsDlg::OnCommand(int controlId) {
 void COptionsDlg::OnAbout() {
   CAboutDlg about(nullptr);
   about.DoModal();
+}
+
+// No song plays while the options are open; the new values apply from the next start of a song.
+void CMainDlg::OpenOptions() {
+  COptionsDlg dialog(nullptr);
+  StopAndRewind();
+  dialog.DoModal();
 }

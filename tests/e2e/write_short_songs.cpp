@@ -12,9 +12,11 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path folder = argv[1];
   const bool written =
-      test_support::writeFile(folder / "first.mod", test_support::protrackerFile(test_support::shortSong(
-                                                        {.songName = "First song", .positionCount = 5}))) &&
-      test_support::writeFile(folder / "second.mod", test_support::protrackerFile(test_support::shortSong(
-                                                         {.songName = "Second song", .positionCount = 5})));
+      test_support::writeFile(
+          folder / "first.mod",
+          test_support::protrackerFile(test_support::shortSong({.songName = "First song", .positionCount = 5}))) &&
+      test_support::writeFile(
+          folder / "second.mod",
+          test_support::protrackerFile(test_support::shortSong({.songName = "Second song", .positionCount = 5})));
   return written ? 0 : 1;
 }

@@ -18,7 +18,7 @@ binary=$work_dir/play_list_reader_fuzz
   "$source_dir/tests/fuzz/play_list_reader_fuzz.cpp" \
   "$source_dir/src/playlist/play_list_reader.cpp" \
   "$source_dir/src/playlist/play_list_record.cpp" \
-  "$source_dir/src/platform/window/text.cpp" \
+  "$source_dir/src/platform/system/text.cpp" \
   -o "$binary"
 
 seed() { printf "$2" >"$work_dir/corpus/seed-$1"; }

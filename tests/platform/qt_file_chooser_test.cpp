@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "platform/system/paths.h"
 #include "platform/window/path_refusal.h"
-#include "platform/window/paths.h"
 #include "qt_test_fixture.h"
 
 namespace qt_test {

@@ -1,4 +1,4 @@
-#include "platform/window/text.h"
+#include "platform/system/text.h"
 
 #include <gtest/gtest.h>
 

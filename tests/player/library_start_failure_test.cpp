@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
-#include "platform/window/text.h"
-#include "player/playback_timer.h"
+#include "platform/system/text.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "player/player_state.h"
 

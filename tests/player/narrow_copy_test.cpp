@@ -1,5 +1,3 @@
-#include "player/narrow_copy.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "player/module_library.h"
 #include "player/player_state.h"
 
 namespace {

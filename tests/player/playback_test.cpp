@@ -6,10 +6,9 @@
 #include <ostream>
 
 #include "app/resource_ids.h"
-#include "player/playback_timer.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "player/player_state.h"
-#include "player/show_module.h"
 #include "settings/buffer_settings.h"
 
 namespace player_test {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "app/resource_ids.h"
-#include "player/playback_timer.h"
+#include "player/playback_controller.h"
 #include "player/player_state.h"
 
 namespace player_test {

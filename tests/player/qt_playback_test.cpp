@@ -17,7 +17,7 @@
 #include "app/resource_ids.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
-#include "platform/window/paths.h"
+#include "platform/system/paths.h"
 #include "player/player_state.h"
 #include "support/headless_main_window.h"
 #include "support/module_writer.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/text.h"
+#include "platform/system/text.h"
 #include "player/player_state.h"
 #include "playlist/display_name.h"
 #include "support/headless_main_window.h"

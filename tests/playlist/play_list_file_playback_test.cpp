@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "player/playback_timer.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "player/player_state.h"
 

@@ -11,7 +11,9 @@
 #include "app/main_dlg.h"
 #include "playlist/display_name.h"
 #include "support/headless_main_window.h"
+#include "support/held_open_fifo.h"
 #include "support/temporary_folder.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -117,6 +119,13 @@ TEST_F(PlayListFileTest, LoadsTheTwoEntryExampleWithTheFirstSelected) {
 }
 
 TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) {
+  std::string fiftyRecords;
+  std::vector<std::u16string> fiftyPaths;
+  for (int i = 0; i < 50; ++i) {
+    const std::string path = "\\mods\\song" + std::to_string(i) + ".mod";
+    fiftyRecords += record(path);
+    fiftyPaths.emplace_back(path.begin(), path.end());
+  }
   struct Case {
     const char* name;
     std::string bytes;
@@ -134,6 +143,7 @@ TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) 
       {"ending right after a length byte", record("\\a.mod") + "\x04", {u"\\a.mod"}, -1},
       {"zero byte inside a record", record(std::string("\\x\\a\0junk", 9)) + record("b.xm"), {u"\\x\\a", u"b.xm"}, 0},
       {"Windows-1252 from another program", record("\\\xe9\x80.mod"), {u"\\\u00e9\u20ac.mod"}, 0},
+      {"50 records and a cut one", fiftyRecords + "\x05" + "b.x", fiftyPaths, -1},
   };
   inMainWindow([&](CMainDlg& dialog) {
     for (const auto& c : cases) {
@@ -152,6 +162,8 @@ TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) 
 }
 
 TEST_F(PlayListFileTest, LoadEmptiesTheListEvenWhenNoFileIsRead) {
+  const HeldOpenFifo fifo(folder.hostPath("fifo.mpl"));
+  ASSERT_TRUE(fifo.held());
   struct Case {
     const char* name;
     std::optional<std::string> answer;
@@ -161,6 +173,8 @@ TEST_F(PlayListFileTest, LoadEmptiesTheListEvenWhenNoFileIsRead) {
       {"dialog cancelled", std::nullopt, {}},
       {"file cannot be opened", folder.hostPath("missing.mpl"), {u"Can't open load file"}},
       {"file cannot be read", std::string("/proc/self/mem"), {u"Can't read load file"}},
+      {"FIFO that a writer holds open", fifo.path(), {u"Can't open load file"}},
+      {"device", std::string("/dev/zero"), {u"Can't open load file"}},
   };
   inMainWindow([&](CMainDlg& dialog) {
     for (const auto& c : cases) {
@@ -264,6 +278,27 @@ TEST_F(PlayListFileTest, FailureInTheMiddleOfASaveKeepsTheOldPlayList) {
     EXPECT_EXIT(saveOverTheLimitAndExit(dialog, windows, folder.hostPath("out.mpl")), ::testing::ExitedWithCode(0), "");
   });
   EXPECT_EQ(saved(), old);
+  EXPECT_THAT(folder.names(), ElementsAre("out.mpl"));
+}
+
+TEST_F(PlayListFileTest, SavingOverAListTheUserMayNotWriteIsRefused) {
+  const auto user = unprivilegedUser();
+  if (!user) GTEST_SKIP() << "there is no user nobody to save as";
+  const std::string target = folder.hostPath("out.mpl");
+  writeFileBytes(target, twoEntryExample);
+  ASSERT_TRUE(giveTo(folder.path(), *user));
+  ASSERT_TRUE(giveTo(target, *user));
+  ASSERT_EQ(chmod(target.c_str(), 0444), 0);
+  inMainWindow([&](CMainDlg& dialog) {
+    fill(dialog, {u"\\new.mod"});
+    // Exits with 0 when the save was refused with its message and nothing else was said.
+    const int code = exitCodeAs(*user, {}, [&] {
+      save(dialog);
+      return windows.messages == std::vector<std::u16string>{u"Can't open save file"} ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);
+  });
+  EXPECT_EQ(saved(), twoEntryExample);
   EXPECT_THAT(folder.names(), ElementsAre("out.mpl"));
 }
 

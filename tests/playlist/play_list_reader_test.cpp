@@ -92,24 +92,38 @@ TEST(PlayListReader, LongestRecordFitsTheBuffer) {
   EXPECT_LE(file.largestRequest, 255u);
 }
 
-TEST(PlayListReader, StopsAtCapacityWhenAnotherRecordFollows) {
-  std::string sixty;
-  for (int i = 0; i < 60; ++i) sixty += record("song" + std::to_string(i) + ".mod");
-  MemoryFile file{sixty};
-  const auto content = readAll(file);
-  ASSERT_EQ(content.paths.size(), 50u);
-  EXPECT_EQ(content.paths.front(), u"song0.mod");
-  EXPECT_EQ(content.paths.back(), u"song49.mod");
-  EXPECT_EQ(content.end, PlayListEnd::OverCapacity);
-  EXPECT_LT(file.offset, file.bytes.size());
+std::string songRecords(int count) {
+  std::string records;
+  for (int i = 0; i < count; ++i) records += record("song" + std::to_string(i) + ".mod");
+  return records;
 }
 
-TEST(PlayListReader, ExactlyCapacityRecordsIsComplete) {
-  std::string fifty;
-  for (int i = 0; i < 50; ++i) fifty += record("x");
-  const auto content = readBytes(fifty);
-  EXPECT_EQ(content.paths.size(), 50u);
-  EXPECT_EQ(content.end, PlayListEnd::Complete);
+TEST(PlayListReader, OnlyAWholeRecordBeyondCapacityIsOverCapacity) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    PlayListEnd end;
+  };
+  const Case cases[] = {
+      {"exactly 50 records", songRecords(50), PlayListEnd::Complete},
+      {"50 records and a length byte", songRecords(50) + "\x05", PlayListEnd::CutShort},
+      {"50 records and a cut record", songRecords(50) + "\x05" + "b.x", PlayListEnd::CutShort},
+      {"51 records", songRecords(51), PlayListEnd::OverCapacity},
+      {"60 records", songRecords(60), PlayListEnd::OverCapacity},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFile file{c.bytes};
+    const auto content = readAll(file);
+    ASSERT_EQ(content.paths.size(), 50u);
+    EXPECT_EQ(content.paths.front(), u"song0.mod");
+    EXPECT_EQ(content.paths.back(), u"song49.mod");
+    EXPECT_EQ(content.end, c.end);
+    // Reading stops after the first record there is no room for.
+    if (c.end == PlayListEnd::OverCapacity) {
+      EXPECT_EQ(file.offset, songRecords(51).size());
+    }
+  }
 }
 
 TEST(PlayListPath, DecodesUtf8AndFallsBackToWindows1252) {

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/paths.h"
-#include "platform/window/text.h"
-#include "player/playback_timer.h"
+#include "platform/system/paths.h"
+#include "platform/system/text.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "robustness/module_corpus.h"
@@ -184,8 +184,8 @@ TEST_F(UnusableFiles, EmptyMissingDirectoriesAndPathsThroughAFileArePassedOver) 
   const std::string last = writeSong("last.mod", lastSong());
   loadAndPlayThrough({"lead", "empty", "one byte", "missing", "directory", "under a regular file",
                       "a folder ending in a separator", "the root folder", "last"},
-                     {lead, empty, oneByte, (folder.path() / "missing.mod").string(), directory.string(), lead + "/inner.mod",
-                      (folder.path() / "").string(), "/", last});
+                     {lead, empty, oneByte, (folder.path() / "missing.mod").string(), directory.string(),
+                      lead + "/inner.mod", (folder.path() / "").string(), "/", last});
 }
 
 // Opens and closes the writing end of a FIFO whenever a reader waits on it, so

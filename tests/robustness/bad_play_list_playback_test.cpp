@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/playback_timer.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "robustness/play_list_corpus.h"

@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "audio/winwave_memory.h"
-#include "platform/window/text.h"
-#include "player/playback_timer.h"
+#include "driver/winwave_driver.h"
+#include "platform/system/text.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "player/player_state.h"
 

@@ -112,13 +112,13 @@ ExpectedLoad expectedLoad(const Bytes& file, std::size_t capacity) {
   ExpectedLoad expected;
   std::size_t at = 0;
   while (at < file.size()) {
+    const std::size_t length = file[at];
+    if (at + 1 + length > file.size()) return expected;
     if (expected.characters.size() == capacity) {
       expected.overCapacity = true;
       expected.selectsFirst = true;
       return expected;
     }
-    const std::size_t length = file[at];
-    if (at + 1 + length > file.size()) return expected;
     std::string characters(file.begin() + static_cast<long>(at + 1), file.begin() + static_cast<long>(at + 1 + length));
     characters.resize(std::min(characters.find('\0'), characters.size()));
     expected.characters.push_back(characters);

@@ -21,11 +21,11 @@ struct PlayListFile {
 std::vector<PlayListFile> badPlayLists(std::uint64_t seed);
 
 // What a load keeps of a file, by the format alone: records of a length byte
-// and that many bytes, read until the file ends or the play list is full.
+// and that many bytes, read until the file ends or a whole record finds the play list full.
 struct ExpectedLoad {
   std::vector<std::string> characters;  // each record kept, up to its first zero byte
   bool selectsFirst = false;            // the file ended after a whole record or was full
-  bool overCapacity = false;            // another record follows the last one kept
+  bool overCapacity = false;            // another whole record follows the last one kept
 };
 
 ExpectedLoad expectedLoad(const Bytes& file, std::size_t capacity);

@@ -7,7 +7,7 @@
 
 #include "app/resource_ids.h"
 #include "platform/audio/scripted_wave_output.h"
-#include "player/playback_timer.h"
+#include "player/playback_controller.h"
 #include "player/player_fixture.h"
 #include "settings/buffer_settings.h"
 #include "support/headless_main_window.h"

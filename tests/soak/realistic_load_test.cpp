@@ -16,7 +16,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/window/paths.h"
+#include "platform/system/paths.h"
 #include "playlist/play_list_record.h"
 #include "settings/buffer_settings.h"
 #include "soak/busy_threads.h"

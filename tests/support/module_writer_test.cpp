@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "audio/library_session.h"
-#include "audio/winwave_driver.h"
+#include "driver/library_session.h"
+#include "driver/winwave_driver.h"
 #include "platform/audio/scripted_wave_output.h"
 
 namespace test_support {

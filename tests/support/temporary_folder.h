@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/window/paths.h"
+#include "platform/system/paths.h"
 
 // A folder of its own for one test, removed with everything in it afterwards.
 class TemporaryFolder {

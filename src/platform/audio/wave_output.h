@@ -96,4 +96,16 @@ class WaveOutput {
 void installWaveOutput(WaveOutput* output) noexcept;
 WaveOutput* waveOutput() noexcept;
 
+// Installs an output for its own lifetime; the one installed before comes back after.
+class ScopedWaveOutput {
+ public:
+  explicit ScopedWaveOutput(WaveOutput& output) noexcept : previous_(waveOutput()) { installWaveOutput(&output); }
+  ~ScopedWaveOutput() { installWaveOutput(previous_); }
+  ScopedWaveOutput(const ScopedWaveOutput&) = delete;
+  ScopedWaveOutput& operator=(const ScopedWaveOutput&) = delete;
+
+ private:
+  WaveOutput* previous_;
+};
+
 }  // namespace platform

@@ -1,7 +1,7 @@
 #include "platform/headless/headless_window_system.h"
 
+#include "platform/system/paths.h"
 #include "platform/window/path_refusal.h"
-#include "platform/window/paths.h"
 
 namespace platform {
 

@@ -6,8 +6,8 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window_system.h"
+#include "platform/system/paths.h"
 #include "platform/window/path_refusal.h"
-#include "platform/window/paths.h"
 
 namespace platform {
 namespace {

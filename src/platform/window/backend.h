@@ -50,7 +50,7 @@ class ListBoxPeer : public ControlPeer {
   virtual void select(int index) = 0;     // current row and selection together
   virtual void clearSelection() = 0;
   virtual void insert(int index, const std::u16string& text) = 0;  // 0 <= index <= count
-  virtual void remove(int index) = 0;  // never selects a neighbour in its place
+  virtual void remove(int index) = 0;                              // never selects a neighbour in its place
   virtual std::u16string textAt(int index) const = 0;
   virtual void clear() = 0;
 };
@@ -121,5 +121,17 @@ class WindowSystem {
 // The backend in use; the program's main() or a test installs it.
 void installWindowSystem(WindowSystem* system);
 WindowSystem* windowSystem();
+
+// Installs a backend for its own lifetime; the one installed before comes back after.
+class ScopedWindowSystem {
+ public:
+  explicit ScopedWindowSystem(WindowSystem& system) : previous_(windowSystem()) { installWindowSystem(&system); }
+  ~ScopedWindowSystem() { installWindowSystem(previous_); }
+  ScopedWindowSystem(const ScopedWindowSystem&) = delete;
+  ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
+
+ private:
+  WindowSystem* previous_;
+};
 
 }  // namespace platform

@@ -42,12 +42,12 @@ class EditBox : public Control {};
 class ListBox : public Control {
  public:
   int GetCount() const;
-  int GetCurSel() const;                                  // LB_ERR when nothing is selected
-  int SetCurSel(int index);                               // out of range: LB_ERR and no selection
-  int AddString(const std::u16string& text);              // the new index; the selection stays
+  int GetCurSel() const;                                    // LB_ERR when nothing is selected
+  int SetCurSel(int index);                                 // out of range: LB_ERR and no selection
+  int AddString(const std::u16string& text);                // the new index; the selection stays
   int InsertString(int index, const std::u16string& text);  // -1 appends; above the count: LB_ERR
-  int DeleteString(int index);                            // the remaining count, or LB_ERR
-  std::u16string GetText(int index) const;                // empty when out of range
+  int DeleteString(int index);                              // the remaining count, or LB_ERR
+  std::u16string GetText(int index) const;                  // empty when out of range
   void ResetContent();
 
  private:

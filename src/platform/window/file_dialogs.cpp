@@ -55,8 +55,8 @@ int GetOpenFileName(OpenFileName& record) {
   return 1;
 }
 
-FileDialog::FileDialog(bool openFile, const char16_t* defaultExtension, const char16_t* fileName,
-                       std::uint32_t flags, const char16_t* filter, Dialog* parent) {
+FileDialog::FileDialog(bool openFile, const char16_t* defaultExtension, const char16_t* fileName, std::uint32_t flags,
+                       const char16_t* filter, Dialog* parent) {
   request_.save = !openFile;
   request_.owner = peerOf(parent);
   request_.filters = filtersFromBarSeparated(filter);

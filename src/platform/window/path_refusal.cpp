@@ -1,7 +1,7 @@
 #include "platform/window/path_refusal.h"
 
-#include "platform/window/paths.h"
-#include "platform/window/text.h"
+#include "platform/system/paths.h"
+#include "platform/system/text.h"
 
 namespace platform {
 

@@ -1,0 +1,177 @@
+#include "driver/winwave_driver.h"
+
+#include "driver/winwave_state.h"
+
+static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
+
+constinit WinWaveStateRecord WinWaveState;
+
+MDRIVER WinWave_Driver{
+    .next = nullptr,
+    .Name = "Windows waveform-audio",
+    .Version = "Windows waveform-audio driver v0.1",
+    .HardVoiceLimit = 0,
+    .SoftVoiceLimit = 255,
+    .Alias = "winmm",
+    .CmdLineHelp = nullptr,
+    .CommandLine = nullptr,
+    .IsPresent = WinWave_IsPresent,
+    .SampleLoad = VC_SampleLoad,
+    .SampleUnload = VC_SampleUnload,
+    .FreeSampleSpace = VC_SampleSpace,
+    .RealSampleLength = VC_SampleLength,
+    .Init = WinWave_Init,
+    .Exit = WinWave_Exit,
+    .Reset = nullptr,
+    .SetNumVoices = VC_SetNumVoices,
+    .PlayStart = VC_PlayStart,
+    .PlayStop = WinWave_PlayStop,
+    .Update = WinWave_Update,
+    .Pause = nullptr,
+    .VoiceSetVolume = VC_VoiceSetVolume,
+    .VoiceGetVolume = VC_VoiceGetVolume,
+    .VoiceSetFrequency = VC_VoiceSetFrequency,
+    .VoiceGetFrequency = VC_VoiceGetFrequency,
+    .VoiceSetPanning = VC_VoiceSetPanning,
+    .VoiceGetPanning = VC_VoiceGetPanning,
+    .VoicePlay = VC_VoicePlay,
+    .VoiceStop = VC_VoiceStop,
+    .VoiceStopped = VC_VoiceStopped,
+    .VoiceGetPosition = VC_VoiceGetPosition,
+    .VoiceRealVolume = VC_VoiceRealVolume,
+};
+
+namespace {
+
+WinWaveMemory memory = WinWave_LibraryMemory;
+
+std::uint16_t blockAlign() noexcept {
+  std::uint16_t align = 1;
+  if (md_mode & DMODE_STEREO) align *= 2;
+  if (md_mode & DMODE_16BITS) align *= 2;
+  return align;
+}
+
+platform::WaveFormat waveFormat(std::uint16_t align) noexcept {
+  return {
+      .formatTag = platform::WAVE_FORMAT_PCM,
+      .channels = static_cast<std::uint16_t>(md_mode & DMODE_STEREO ? 2 : 1),
+      .samplesPerSecond = md_mixfreq,
+      .averageBytesPerSecond = static_cast<std::uint32_t>(md_mixfreq) * align,
+      .blockAlign = align,
+      .bitsPerSample = static_cast<std::uint16_t>(md_mode & DMODE_16BITS ? 16 : 8),
+      .extraSize = 0,
+  };
+}
+
+// Signed 32-bit arithmetic as the handheld's compiler did it, wrapping instead of overflowing.
+std::uint32_t bufferBytesFor(std::uint16_t align) noexcept {
+  const auto product = static_cast<std::int32_t>(static_cast<std::uint32_t>(md_mixfreq) * align *
+                                                 static_cast<std::uint32_t>(WinWaveState.bufferLengthMs));
+  return static_cast<std::uint32_t>(product / 1000);
+}
+
+int failWith(int error) noexcept {
+  MikMod_errno = error;
+  return 1;
+}
+
+}  // namespace
+
+void WinWave_SetMemory(WinWaveMemory replacement) noexcept { memory = replacement; }
+
+void WinWave_SetBufferLength(std::int32_t milliseconds) noexcept { WinWaveState.bufferLengthMs = milliseconds; }
+
+BOOL WinWave_IsPresent() noexcept {
+  platform::WaveOutput* output = platform::waveOutput();
+  return output != nullptr && output->deviceCount() != 0 ? 1 : 0;
+}
+
+int WinWave_Init() noexcept {
+  platform::WaveOutput* output = platform::waveOutput();
+  const std::uint16_t align = blockAlign();
+  const platform::WaveFormat format = waveFormat(align);
+  const platform::WaveResult opened = output->open(&WinWaveState.device, platform::WAVE_MAPPER, &format,
+                                                   WinWave_DoneCallback, 0, platform::CALLBACK_FUNCTION);
+  if (opened != platform::MMSYSERR_NOERROR) {
+    WinWaveState.device = nullptr;
+    return failWith(WinWave_MapError(opened));
+  }
+
+  WinWaveState.bufferBytes = bufferBytesFor(align);
+  for (int k = 0; k < WINWAVE_BUFFERS; ++k) {
+    WinWaveState.buffers[k] = static_cast<SBYTE*>(memory.allocate(1, WinWaveState.bufferBytes));
+    if (WinWaveState.buffers[k] == nullptr) return failWith(MMERR_OUT_OF_MEMORY);
+    platform::WaveHeader& header = WinWaveState.headers[k];
+    header.data = reinterpret_cast<char*>(WinWaveState.buffers[k]);
+    header.bufferLength = WinWaveState.bufferBytes;
+    const platform::WaveResult prepared =
+        output->prepareHeader(WinWaveState.device, &header, sizeof(platform::WaveHeader));
+    if (prepared != platform::MMSYSERR_NOERROR) return failWith(WinWave_MapError(prepared));
+  }
+
+  md_mode |= DMODE_SOFT_SNDFX | DMODE_SOFT_MUSIC;
+  WinWaveState.nextBuffer = 0;
+  WinWaveState.queuedCount.store(0);
+  return VC_Init();
+}
+
+// Mixes one buffer for each free slot of the ring, at most five per call: a
+// device that gives buffers back while this runs must not keep it mixing.
+void WinWave_Update() noexcept {
+  if (WinWaveState.queuedCount.load() >= WINWAVE_BUFFERS) return;
+  platform::WaveOutput* output = platform::waveOutput();
+  for (int mixed = 0; mixed < WINWAVE_BUFFERS; ++mixed) {
+    const std::uint16_t n = WinWaveState.nextBuffer;
+    const ULONG written = VC_WriteBytes(WinWaveState.buffers[n], WinWaveState.bufferBytes);
+    if (written == 0) return;
+    WinWaveState.headers[n].bufferLength = static_cast<std::uint32_t>(written);
+    output->write(WinWaveState.device, &WinWaveState.headers[n], sizeof(platform::WaveHeader));
+    WinWaveState.nextBuffer = static_cast<std::uint16_t>((n + 1) % WINWAVE_BUFFERS);
+    if (WinWaveState.queuedCount.fetch_add(1) + 1 >= WINWAVE_BUFFERS) return;
+  }
+}
+
+void WinWave_DoneCallback(platform::WaveOutHandle, std::uint32_t message, std::uintptr_t, std::uintptr_t,
+                          std::uintptr_t) noexcept {
+  if (message == platform::WOM_DONE) WinWaveState.queuedCount.fetch_sub(1);
+}
+
+void WinWave_PlayStop() noexcept {
+  if (WinWaveState.device != nullptr) platform::waveOutput()->reset(WinWaveState.device);
+  VC_PlayStop();
+}
+
+void WinWave_Exit() noexcept {
+  VC_Exit();
+  if (WinWaveState.device == nullptr) return;
+  platform::WaveOutput* output = platform::waveOutput();
+  for (int k = 0; k < WINWAVE_BUFFERS; ++k) {
+    platform::WaveHeader& header = WinWaveState.headers[k];
+    if (header.flags & platform::WHDR_PREPARED)
+      output->unprepareHeader(WinWaveState.device, &header, sizeof(platform::WaveHeader));
+    if (WinWaveState.buffers[k] != nullptr) memory.release(WinWaveState.buffers[k]);
+    WinWaveState.buffers[k] = nullptr;
+  }
+  while (output->close(WinWaveState.device) == platform::WAVERR_STILLPLAYING) output->sleep(10);
+  WinWaveState.device = nullptr;
+}
+
+int WinWave_MapError(platform::WaveResult result) noexcept {
+  switch (result) {
+    case platform::MMSYSERR_BADDEVICEID:
+      return MMERR_WINMM_DEVICEID;
+    case platform::MMSYSERR_ALLOCATED:
+      return MMERR_WINMM_ALLOCATED;
+    case platform::MMSYSERR_INVALHANDLE:
+      return MMERR_WINMM_HANDLE;
+    case platform::MMSYSERR_NODRIVER:
+      return MMERR_OPENING_AUDIO;
+    case platform::MMSYSERR_NOMEM:
+      return MMERR_OUT_OF_MEMORY;
+    case platform::WAVERR_BADFORMAT:
+      return MMERR_WINMM_FORMAT;
+    default:
+      return MMERR_WINMM_UNKNOWN;
+  }
+}

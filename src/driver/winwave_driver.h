@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mikmod.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/audio/wave_output.h"
+
+// The program's output driver for the module library: a ring of five buffers
+// queued on the platform's waveform output.
+extern MDRIVER WinWave_Driver;
+
+// Length of each of the five buffers, from the next MikMod_Init on.
+void WinWave_SetBufferLength(std::int32_t milliseconds) noexcept;
+
+// The driver's operations, called by the library through WinWave_Driver.
+BOOL WinWave_IsPresent() noexcept;
+int WinWave_Init() noexcept;
+void WinWave_Update() noexcept;
+void WinWave_PlayStop() noexcept;
+void WinWave_Exit() noexcept;
+
+// The completion callback given to the waveform output; runs on the output's thread.
+void WinWave_DoneCallback(platform::WaveOutHandle device, std::uint32_t message, std::uintptr_t instance,
+                          std::uintptr_t parameter1, std::uintptr_t parameter2) noexcept;
+
+// The library's error number for a waveform output result.
+int WinWave_MapError(platform::WaveResult result) noexcept;
+
+// Where the driver's buffers come from and go back to: the library's allocator,
+// unless a test puts another in its place.
+struct WinWaveMemory {
+  void* (*allocate)(std::size_t count, std::size_t size);  // zero-filled; null when it fails
+  void (*release)(void* block);
+};
+
+inline constexpr WinWaveMemory WinWave_LibraryMemory{MikMod_calloc, MikMod_free};
+
+void WinWave_SetMemory(WinWaveMemory memory) noexcept;

@@ -1,0 +1,24 @@
+#include "platform/system/paths.h"
+
+#include <algorithm>
+
+#include "platform/system/text.h"
+
+namespace platform {
+
+std::string hostPath(std::u16string_view programPath) {
+  std::u16string withSlashes(programPath);
+  std::replace(withSlashes.begin(), withSlashes.end(), u'\\', u'/');
+  return encodeUtf8(withSlashes);
+}
+
+std::optional<std::u16string> programPath(std::string_view hostPath) {
+  // A backslash inside a host name would turn into a separator and name another file.
+  if (hostPath.find('\\') != std::string_view::npos) return std::nullopt;
+  auto path = decodeUtf8(hostPath);
+  if (!path) return std::nullopt;
+  std::replace(path->begin(), path->end(), u'/', u'\\');
+  return path;
+}
+
+}  // namespace platform

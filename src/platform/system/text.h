@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::string encodeUtf8(std::u16string_view text);                  // unpaired surrogates become U+FFFD
+std::optional<std::u16string> decodeUtf8(std::string_view bytes);  // nothing unless valid UTF-8
+// Each byte as Windows-1252; its five undefined bytes become the control characters of the same value.
+std::u16string decodeWindows1252(std::string_view bytes);
+std::u16string fromAscii(std::string_view text);
+
+// The program's 16-bit formatting: %S takes 8-bit text shown as Windows-1252
+// (a null pointer shows as empty); %d, %.1f and %% follow the C library.
+std::u16string formatText(const char16_t* format, ...);
+
+}  // namespace platform

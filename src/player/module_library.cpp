@@ -1,0 +1,75 @@
+#include "player/module_library.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "driver/winwave_driver.h"
+#include "platform/system/paths.h"
+#include "player/player_state.h"
+#include "settings/buffer_settings.h"
+
+namespace {
+
+constexpr int channelLimit = 64;
+constexpr BOOL curious = 0;
+
+void RegisterDriverOnce(MDRIVER& driver) {
+  if (MikMod_DriverFromAlias(driver.Alias) == 0) MikMod_RegisterDriver(&driver);
+}
+
+void RegisterLoadersOnce() {
+  CHAR* registered = MikMod_InfoLoader();
+  if (!registered) MikMod_RegisterAllLoaders();
+  MikMod_free(registered);
+}
+
+// The library opens what it is given and waits there: a FIFO with no writer
+// would hold the window thread for good. Only a regular file (or a link to
+// one) can hold a module.
+bool isRegularFile(const char* fileName) {
+  struct stat status;
+  return ::stat(fileName, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+void RegisterDriversAndLoaders() {
+  RegisterDriverOnce(WinWave_Driver);
+  RegisterDriverOnce(drv_nos);
+  RegisterLoadersOnce();
+}
+
+bool StartLibrary() {
+  RegisterDriversAndLoaders();
+  md_mode |= DMODE_SOFT_MUSIC;
+  return MikMod_Init("") == 0;
+}
+
+bool RestartLibrary() {
+  MikMod_DisableOutput();
+  // Freeing a module needs the library still running.
+  Player_Free(PlayerState.module);
+  PlayerState.module = nullptr;
+  MikMod_Exit();
+  WinWave_SetBufferLength(BufferSettings.bufferMs / 4);
+  return MikMod_Init("") == 0;
+}
+
+MODULE* LoadModule(const char* fileName) {
+  if (!isRegularFile(fileName)) return nullptr;
+  return Player_Load(fileName, channelLimit, curious);
+}
+
+void NarrowCopy(const char16_t* source, char* destination, std::int32_t count) {
+  if (count <= 0) return;
+  const std::int32_t textUnits = static_cast<std::int32_t>(std::find(source, source + count - 1, u'\0') - source);
+  const std::string hostName = platform::hostPath(std::u16string_view(source, textUnits));
+  // UTF-8 never takes more than three bytes for one 16-bit unit.
+  const std::size_t length = std::min(hostName.size(), static_cast<std::size_t>(3 * textUnits));
+  std::memcpy(destination, hostName.data(), length);
+  destination[length] = '\0';
+}

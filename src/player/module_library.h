@@ -1,0 +1,33 @@
+#pragma once
+
+#include <mikmod.h>
+
+#include <cstdint>
+
+// Registers the program's output driver, then the library's no-sound driver
+// (never the library's own device drivers, which would bypass the program's
+// output), and every module loader. The registries live as long as the
+// process and are linked through the records themselves: a record registered
+// a second time would loop them forever, so a main window opened again in the
+// same run registers nothing more.
+void RegisterDriversAndLoaders();
+
+// Registers what the library needs and starts it with software mixing.
+// True when the library is running.
+bool StartLibrary();
+
+// Shuts the module library down, releasing the loaded module, and starts it
+// again with the current buffer length. True when the library is running.
+bool RestartLibrary();
+
+// The module in the file, with at most 64 channels and the curious flag off;
+// null when the file is missing, unreadable, not a regular file or of no known
+// format.
+MODULE* LoadModule(const char* fileName);
+
+// Writes the host file name of the zero-ended path in source (at most count
+// units, its zero included) to destination, zero-ended: backslashes become
+// slashes and the text is UTF-8, so a name outside ASCII opens the file it
+// names. destination holds 3 × (count - 1) + 1 bytes. A count of 0 or less
+// writes nothing.
+void NarrowCopy(const char16_t* source, char* destination, std::int32_t count);

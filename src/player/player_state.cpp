@@ -1,3 +1,0 @@
-#include "player/player_state.h"
-
-PlayerStateRecord PlayerState{};

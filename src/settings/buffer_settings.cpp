@@ -1,3 +1,0 @@
-#include "settings/buffer_settings.h"
-
-BufferSettingsRecord BufferSettings{defaultBufferMs, defaultRefillPercent};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/library_session.h"
+#include "driver/winwave_driver.h"
+#include "driver/winwave_state.h"
+#include "platform/audio/scripted_wave_output.h"
+
+namespace audio_test {
+
+// The program's driver in the real module library, playing into the scripted device.
+class ScriptedDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerDriversAndLoaders();
+    restoreLibrarySettings();
+    platform::installWaveOutput(&device);
+  }
+
+  void TearDown() override {
+    if (module != nullptr) Player_Free(module);
+    MikMod_Exit();
+    platform::installWaveOutput(nullptr);
+    WinWave_SetMemory(WinWave_LibraryMemory);
+    WinWave_SetBufferLength(120);
+  }
+
+  // MikMod_Init, then the endless tone started: the library's output is enabled.
+  void startTone() {
+    ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
+    ASSERT_EQ(md_driver, &WinWave_Driver);
+    module = loadModule(endlessToneModule());
+    ASSERT_NE(module, nullptr);
+    Player_Start(module);
+  }
+
+  std::vector<platform::RecordedWaveCall> writes() const { return device.callsOf(platform::WaveCall::Write); }
+
+  platform::ScriptedWaveOutput device;
+  MODULE* module = nullptr;
+};
+
+}  // namespace audio_test

@@ -1,0 +1,352 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "driver/counting_memory.h"
+#include "driver/scripted_driver_test.h"
+
+namespace audio_test {
+namespace {
+
+using platform::WaveCall;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::Field;
+
+TEST(WinWaveDriverRecord, NamesTheDriverAndLeavesSamplesAndVoicesToTheMixer) {
+  EXPECT_STREQ(WinWave_Driver.Name, "Windows waveform-audio");
+  EXPECT_STREQ(WinWave_Driver.Version, "Windows waveform-audio driver v0.1");
+  EXPECT_EQ(WinWave_Driver.HardVoiceLimit, 0);
+  EXPECT_EQ(WinWave_Driver.SoftVoiceLimit, 255);
+  EXPECT_STREQ(WinWave_Driver.Alias, "winmm");
+  EXPECT_EQ(WinWave_Driver.CmdLineHelp, nullptr);
+  EXPECT_EQ(WinWave_Driver.CommandLine, nullptr);
+  EXPECT_EQ(WinWave_Driver.IsPresent, &WinWave_IsPresent);
+  EXPECT_EQ(WinWave_Driver.SampleLoad, &VC_SampleLoad);
+  EXPECT_EQ(WinWave_Driver.SampleUnload, &VC_SampleUnload);
+  EXPECT_EQ(WinWave_Driver.FreeSampleSpace, &VC_SampleSpace);
+  EXPECT_EQ(WinWave_Driver.RealSampleLength, &VC_SampleLength);
+  EXPECT_EQ(WinWave_Driver.Init, &WinWave_Init);
+  EXPECT_EQ(WinWave_Driver.Exit, &WinWave_Exit);
+  EXPECT_EQ(WinWave_Driver.Reset, nullptr);
+  EXPECT_EQ(WinWave_Driver.SetNumVoices, &VC_SetNumVoices);
+  EXPECT_EQ(WinWave_Driver.PlayStart, &VC_PlayStart);
+  EXPECT_EQ(WinWave_Driver.PlayStop, &WinWave_PlayStop);
+  EXPECT_EQ(WinWave_Driver.Update, &WinWave_Update);
+  EXPECT_EQ(WinWave_Driver.Pause, nullptr);
+  EXPECT_EQ(WinWave_Driver.VoiceSetVolume, &VC_VoiceSetVolume);
+  EXPECT_EQ(WinWave_Driver.VoiceGetVolume, &VC_VoiceGetVolume);
+  EXPECT_EQ(WinWave_Driver.VoiceSetFrequency, &VC_VoiceSetFrequency);
+  EXPECT_EQ(WinWave_Driver.VoiceGetFrequency, &VC_VoiceGetFrequency);
+  EXPECT_EQ(WinWave_Driver.VoiceSetPanning, &VC_VoiceSetPanning);
+  EXPECT_EQ(WinWave_Driver.VoiceGetPanning, &VC_VoiceGetPanning);
+  EXPECT_EQ(WinWave_Driver.VoicePlay, &VC_VoicePlay);
+  EXPECT_EQ(WinWave_Driver.VoiceStop, &VC_VoiceStop);
+  EXPECT_EQ(WinWave_Driver.VoiceStopped, &VC_VoiceStopped);
+  EXPECT_EQ(WinWave_Driver.VoiceGetPosition, &VC_VoiceGetPosition);
+  EXPECT_EQ(WinWave_Driver.VoiceRealVolume, &VC_VoiceRealVolume);
+}
+
+using WinWaveInitTest = ScriptedDriverTest;
+
+// The device format and buffer size follow md_mode and md_mixfreq; Init adds
+// software mixing of music and effects to md_mode.
+TEST_F(WinWaveInitTest, OpensTheMapperForTheLibrarysFormatAndPreparesFiveBuffers) {
+  struct Case {
+    UWORD mode;
+    UWORD mixfreq;
+    std::int32_t milliseconds;
+    std::uint16_t channels;
+    std::uint16_t bits;
+    std::uint16_t blockAlign;
+    std::uint32_t bufferBytes;
+  };
+  const Case cases[] = {
+      {DMODE_16BITS | DMODE_STEREO | DMODE_SURROUND, 44100, 120, 2, 16, 4, 21168},
+      {DMODE_16BITS | DMODE_STEREO | DMODE_SURROUND, 44100, 125, 2, 16, 4, 22050},
+      {DMODE_16BITS | DMODE_STEREO, 44100, 200, 2, 16, 4, 35280},
+      {DMODE_16BITS | DMODE_STEREO, 44100, 750, 2, 16, 4, 132300},
+      {DMODE_16BITS, 22050, 100, 1, 16, 2, 4410},
+      {DMODE_STEREO, 11025, 125, 2, 8, 2, 2756},
+      {0, 8000, 33, 1, 8, 1, 264},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.mixfreq << " Hz, " << c.milliseconds << " ms");
+    restoreLibrarySettings();
+    md_mode = c.mode;
+    md_mixfreq = c.mixfreq;
+    WinWave_SetBufferLength(c.milliseconds);
+    device.clearCalls();
+
+    ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
+
+    const auto opens = device.callsOf(WaveCall::Open);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].deviceId, platform::WAVE_MAPPER);
+    EXPECT_EQ(opens[0].callback, &WinWave_DoneCallback);
+    EXPECT_EQ(opens[0].instance, 0u);
+    EXPECT_EQ(opens[0].flags, platform::CALLBACK_FUNCTION);
+    const platform::WaveFormat& format = opens[0].format;
+    EXPECT_EQ(format.formatTag, platform::WAVE_FORMAT_PCM);
+    EXPECT_EQ(format.channels, c.channels);
+    EXPECT_EQ(format.samplesPerSecond, c.mixfreq);
+    EXPECT_EQ(format.averageBytesPerSecond, c.mixfreq * c.blockAlign);
+    EXPECT_EQ(format.blockAlign, c.blockAlign);
+    EXPECT_EQ(format.bitsPerSample, c.bits);
+    EXPECT_EQ(format.extraSize, 0);
+    EXPECT_EQ(WinWaveState.device, device.handle());
+    EXPECT_EQ(WinWaveState.bufferBytes, c.bufferBytes);
+
+    const auto prepares = device.callsOf(WaveCall::PrepareHeader);
+    ASSERT_EQ(prepares.size(), 5u);
+    for (int k = 0; k < WINWAVE_BUFFERS; ++k) {
+      EXPECT_EQ(prepares[k].header, &WinWaveState.headers[k]);
+      EXPECT_EQ(prepares[k].headerSize, sizeof(platform::WaveHeader));
+      EXPECT_EQ(prepares[k].bufferLength, c.bufferBytes);
+      EXPECT_EQ(WinWaveState.headers[k].data, reinterpret_cast<char*>(WinWaveState.buffers[k]));
+      EXPECT_TRUE(WinWaveState.headers[k].flags & platform::WHDR_PREPARED);
+    }
+    EXPECT_EQ(md_mode, c.mode | DMODE_SOFT_SNDFX | DMODE_SOFT_MUSIC);
+    MikMod_Exit();
+  }
+}
+
+TEST_F(WinWaveInitTest, TheFirstInitUsesBuffersOf120MsAndTheSetterAppliesFromTheNextInit) {
+  ASSERT_EQ(MikMod_Init(""), 0);
+  EXPECT_EQ(WinWaveState.bufferBytes, 21168u);
+
+  WinWave_SetBufferLength(200);
+  module = loadModule(endlessToneModule());
+  Player_Start(module);
+  MikMod_Update();
+  EXPECT_THAT(writes(), Each(Field(&platform::RecordedWaveCall::bufferLength, 21168u)))
+      << "an open device keeps its buffers";
+
+  Player_Stop();
+  Player_Free(module);  // while the library runs, as a restart does
+  module = nullptr;
+  MikMod_Exit();
+  device.clearCalls();
+  ASSERT_EQ(MikMod_Init(""), 0);
+  EXPECT_EQ(WinWaveState.bufferBytes, 35280u);
+  EXPECT_THAT(device.callsOf(WaveCall::PrepareHeader), Each(Field(&platform::RecordedWaveCall::bufferLength, 35280u)));
+}
+
+TEST_F(WinWaveInitTest, WithoutAWaveformOutputTheLibraryPlaysThroughNoSound) {
+  device.setDeviceCount(0);
+
+  ASSERT_EQ(MikMod_Init(""), 0);
+  EXPECT_EQ(md_driver, &drv_nos);
+  EXPECT_STREQ(md_driver->Name, "No Sound");
+  module = loadModule(endlessToneModule());
+  ASSERT_NE(module, nullptr);
+  Player_Start(module);
+  MikMod_Update();
+  EXPECT_TRUE(Player_Active());
+  EXPECT_EQ(device.countOf(WaveCall::Open), 0u);
+  EXPECT_EQ(device.countOf(WaveCall::Write), 0u);
+}
+
+TEST_F(WinWaveInitTest, ADeviceGoneByTheNextInitIsNotOpened) {
+  ASSERT_EQ(MikMod_Init(""), 0);
+  MikMod_Exit();
+  device.setDeviceCount(0);
+  device.clearCalls();
+
+  MikMod_Init("");
+
+  EXPECT_EQ(MikMod_errno, MMERR_DETECTING_DEVICE);
+  EXPECT_NE(md_driver, &WinWave_Driver);
+  EXPECT_EQ(device.countOf(WaveCall::Open), 0u);
+}
+
+using WinWaveUpdateTest = ScriptedDriverTest;
+
+TEST_F(WinWaveUpdateTest, TopsTheDeviceUpToFiveBuffersInRingOrderWithMixedSound) {
+  startTone();
+  MikMod_Update();
+  auto written = writes();
+  ASSERT_EQ(written.size(), 5u);
+  for (int k = 0; k < WINWAVE_BUFFERS; ++k) {
+    EXPECT_EQ(written[k].header, &WinWaveState.headers[k]);
+    EXPECT_EQ(written[k].bufferLength, 21168u);
+  }
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 5);
+  const char* sound = WinWaveState.headers[0].data;
+  EXPECT_TRUE(std::any_of(sound, sound + 21168, [](char byte) { return byte != 0; })) << "the tone is mixed in";
+
+  device.clearCalls();
+  EXPECT_TRUE(device.completeNext());
+  EXPECT_TRUE(device.completeNext());
+  MikMod_Update();
+  written = writes();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0].header, &WinWaveState.headers[0]);
+  EXPECT_EQ(written[1].header, &WinWaveState.headers[1]);
+  EXPECT_EQ(WinWaveState.nextBuffer, 2);
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 5);
+}
+
+TEST_F(WinWaveUpdateTest, WithFiveBuffersQueuedMixesAndWritesNothing) {
+  startTone();
+  MikMod_Update();
+  const auto position = module->sngpos * 256 + module->patpos;
+  device.clearCalls();
+
+  MikMod_Update();
+
+  EXPECT_EQ(device.calls().size(), 0u);
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 5);
+  EXPECT_EQ(WinWaveState.nextBuffer, 0);
+  EXPECT_EQ(module->sngpos * 256 + module->patpos, position) << "nothing was mixed";
+}
+
+TEST_F(WinWaveUpdateTest, At125MsEveryBufferIsWrittenTwoBytesShortOfItsSize) {
+  WinWave_SetBufferLength(125);
+  startTone();
+  ASSERT_EQ(WinWaveState.bufferBytes, 22050u);
+
+  MikMod_Update();
+  device.completeAll();
+  MikMod_Update();
+
+  const auto written = writes();
+  ASSERT_EQ(written.size(), 10u);
+  EXPECT_THAT(written, Each(Field(&platform::RecordedWaveCall::bufferLength, 22048u)));
+}
+
+TEST_F(WinWaveUpdateTest, ABufferSmallerThanOneFrameQueuesNothing) {
+  md_mixfreq = 500;
+  WinWave_SetBufferLength(1);
+  startTone();
+  ASSERT_EQ(WinWaveState.bufferBytes, 2u);
+
+  MikMod_Update();
+  MikMod_Update();
+
+  EXPECT_EQ(device.countOf(WaveCall::Write), 0u);
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 0);
+  EXPECT_EQ(WinWaveState.nextBuffer, 0);
+}
+
+// A device that drains at once: each write first hands back every buffer
+// written before it, as a device would from its own thread while Update runs.
+class DrainingWaveOutput final : public platform::WaveOutput {
+ public:
+  explicit DrainingWaveOutput(platform::ScriptedWaveOutput& device) : device_(device) {}
+  std::uint32_t deviceCount() noexcept override { return device_.deviceCount(); }
+  platform::WaveResult open(platform::WaveOutHandle* handle, std::uint32_t id, const platform::WaveFormat* format,
+                            platform::WaveOutCallback callback, std::uintptr_t instance,
+                            std::uint32_t flags) noexcept override {
+    return device_.open(handle, id, format, callback, instance, flags);
+  }
+  platform::WaveResult prepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
+                                     std::uint32_t size) noexcept override {
+    return device_.prepareHeader(handle, header, size);
+  }
+  platform::WaveResult unprepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
+                                       std::uint32_t size) noexcept override {
+    return device_.unprepareHeader(handle, header, size);
+  }
+  platform::WaveResult write(platform::WaveOutHandle handle, platform::WaveHeader* header,
+                             std::uint32_t size) noexcept override {
+    device_.completeAll();
+    return device_.write(handle, header, size);
+  }
+  platform::WaveResult reset(platform::WaveOutHandle handle) noexcept override { return device_.reset(handle); }
+  platform::WaveResult close(platform::WaveOutHandle handle) noexcept override { return device_.close(handle); }
+  void sleep(std::uint32_t milliseconds) noexcept override { device_.sleep(milliseconds); }
+
+ private:
+  platform::ScriptedWaveOutput& device_;
+};
+
+class WinWaveDrainingTest : public ScriptedDriverTest {
+ protected:
+  void SetUp() override {
+    ScriptedDriverTest::SetUp();
+    platform::installWaveOutput(&draining);
+  }
+
+  DrainingWaveOutput draining{device};
+};
+
+TEST_F(WinWaveDrainingTest, UpdateMixesAtMostFiveBuffersWhileTheDeviceGivesThemBack) {
+  startTone();
+
+  MikMod_Update();
+  EXPECT_EQ(device.countOf(WaveCall::Write), 5u);
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 1);
+  MikMod_Update();
+  EXPECT_EQ(device.countOf(WaveCall::Write), 10u);
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 1);
+}
+
+TEST_F(WinWaveUpdateTest, TheCallbackCountsOnlyBuffersGivenBack) {
+  startTone();
+  MikMod_Update();
+  ASSERT_EQ(WinWaveState.queuedCount.load(), 5);
+
+  WinWave_DoneCallback(device.handle(), platform::WOM_OPEN, 0, 0, 0);
+  WinWave_DoneCallback(device.handle(), platform::WOM_CLOSE, 0, 0, 0);
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 5);
+  device.completeNext();
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 4);
+}
+
+using WinWaveStopTest = ScriptedDriverTest;
+
+TEST_F(WinWaveStopTest, StopResetsTheDeviceAndExitReleasesEveryBufferAndCloses) {
+  CountingMemory::install(0);
+  startTone();
+  MikMod_Update();
+  device.clearCalls();
+
+  Player_Stop();
+  EXPECT_THAT(device.calls(), ElementsAre(Field(&platform::RecordedWaveCall::call, WaveCall::Reset)));
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 0);
+  EXPECT_EQ(device.queuedBuffers(), 0u);
+
+  Player_Free(module);
+  module = nullptr;
+  device.clearCalls();
+  MikMod_Exit();
+
+  const auto unprepares = device.callsOf(WaveCall::UnprepareHeader);
+  ASSERT_EQ(unprepares.size(), 5u);
+  for (int k = 0; k < WINWAVE_BUFFERS; ++k) EXPECT_EQ(unprepares[k].header, &WinWaveState.headers[k]);
+  EXPECT_EQ(CountingMemory::released(), CountingMemory::allocated());
+  EXPECT_EQ(CountingMemory::released().size(), 5u);
+  EXPECT_THAT(device.callsOf(WaveCall::Close),
+              ElementsAre(Field(&platform::RecordedWaveCall::result, platform::MMSYSERR_NOERROR)));
+  EXPECT_EQ(device.countOf(WaveCall::Sleep), 0u);
+  EXPECT_EQ(WinWaveState.device, nullptr);
+  EXPECT_THAT(WinWaveState.buffers, Each(nullptr));
+  EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(WinWaveStopTest, PlayStartAfterPlayStopWithoutInitGoesOnFromTheNextBuffer) {
+  startTone();
+  MikMod_Update();
+  device.completeNext();
+  device.completeNext();
+  MikMod_Update();
+  ASSERT_EQ(WinWaveState.nextBuffer, 2);
+
+  MikMod_DisableOutput();
+  EXPECT_EQ(WinWaveState.queuedCount.load(), 0);
+  device.clearCalls();
+  MikMod_EnableOutput();
+  MikMod_Update();
+
+  const auto written = writes();
+  ASSERT_EQ(written.size(), 5u);
+  const int expectedRing[] = {2, 3, 4, 0, 1};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(written[i].header, &WinWaveState.headers[expectedRing[i]]);
+  EXPECT_EQ(device.countOf(WaveCall::Open), 0u);
+  EXPECT_EQ(device.countOf(WaveCall::PrepareHeader), 0u);
+}
+
+}  // namespace
+}  // namespace audio_test
