@@ -1,4 +1,4 @@
-# Sourced by the benchmark scripts: the benchmark modules by class, and medians.
+# Sourced by the benchmark scripts: the benchmark modules by class.
 
 # Writes the generated benchmark modules into folder $2 and lists every
 # benchmark module, one a line: class key, tab, the class in words, tab, path.
@@ -11,6 +11,3 @@ list_benchmark_modules() {
 
 # The first module of each class, as "key<TAB>what<TAB>path" lines, from a listing.
 first_module_of_each_class() { awk -F'\t' '!seen[$1]++' "$1"; }
-
-# The median of the numbers on standard input, one a line.
-median() { sort -g | awk '{ value[NR] = $1 } END { print NR % 2 ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'; }

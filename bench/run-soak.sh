@@ -106,11 +106,12 @@ if mount_slow_disk; then
     's/.*longest time between two ticks \([0-9]*\) ms with the add dialog open, \([0-9]*\) ms while loading.*/\1 \2/p' \
     <<<"$line") || true
   rounds=$(sed -n 's/.*threads, \([0-9]*\) rounds.*/\1/p' <<<"$line")
-  realistic_row="| 800 ms, 75 % (the defaults) | ${rounds:-?} | ${with_dialog:-?} ms | ${while_loading:-?} ms | $(underruns_of realistic) | $(clean) |"
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  realistic_row="| 800 ms, 75 % (the defaults) | ${rounds:-?} | ${with_dialog:-?} ms | ${while_loading:-?} ms | $load | $(underruns_of realistic) | $(clean) |"
 else
   failed=1
   echo "The realistic load did not run: $reason" >&2
-  realistic_row="| 800 ms, 75 % (the defaults) | not run: $reason | | | | no |"
+  realistic_row="| 800 ms, 75 % (the defaults) | not run: $reason | | | | | no |"
 fi
 
 margin_rows=
@@ -138,8 +139,9 @@ report=$(
   printf 'then a play list of 50 entries is loaded through the open dialog from a slow disk: a folder shown through FUSE, every request answered after %d ms. ' "$slow_disk_ms"
   printf 'The time between two ticks is from the first write of one update to the first of the next (the period is 600 ms, the slack 200 ms): '
   printf 'the longest with the add dialog open, and from the load'"'"'s click to a second after it.\n\n'
-  printf '| Settings | Rounds | Longest between two ticks, add dialog on 20 000 files | Longest between two ticks, loading from the slow disk | Underruns | No underrun, sound to the end |\n'
-  printf '|---|---|---|---|---|---|\n%s\n\n' "$realistic_row"
+  printf 'The load average is the system'"'"'s over the last minute of the run: how many threads wanted a core, the soak'"'"'s own among them.\n\n'
+  printf '| Settings | Rounds | Longest between two ticks, add dialog on 20 000 files | Longest between two ticks, loading from the slow disk | Load average at the end | Underruns | No underrun, sound to the end |\n'
+  printf '|---|---|---|---|---|---|---|\n%s\n\n' "$realistic_row"
   printf '## The margin finder\n\n'
   printf 'No busy threads. From 40 ms below the predicted slack, in steps of 5 ms, three times at each length, once a second (or once a period when it is longer), '
   printf 'the window thread is held from just before a tick is due until the stall after it, and so the tick comes that late; the first underrun ends the run. '

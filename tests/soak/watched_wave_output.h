@@ -59,12 +59,10 @@ class WatchedWaveOutput final : public platform::WaveOutput {
   platform::WaveResult close(platform::WaveOutHandle device) noexcept override { return watched_.close(device); }
   void sleep(std::uint32_t milliseconds) noexcept override { watched_.sleep(milliseconds); }
 
-  // When the latest update began writing, and the longest time from one
-  // update's start to the next (of one opening of the device); read them on
-  // the window thread, which writes.
+  // When the latest update began writing; read it on the window thread, which writes.
   Clock::time_point lastUpdateStart() const noexcept { return lastUpdateStart_; }
-  std::chrono::duration<double, std::milli> longestUpdateInterval() const noexcept { return longestUpdateInterval_; }
-  // The longest interval so far, which starts again from nothing.
+  // The longest time from one update's start to the next (of one opening of
+  // the device) since the last call; on the window thread too.
   std::chrono::duration<double, std::milli> takeLongestUpdateInterval() noexcept {
     return std::exchange(longestUpdateInterval_, std::chrono::duration<double, std::milli>(0));
   }
