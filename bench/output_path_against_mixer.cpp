@@ -20,6 +20,7 @@
 #include "driver/winwave_driver.h"
 #include "driver/winwave_state.h"
 #include "platform/audio/sdl_wave_output.h"
+#include "support/library_session.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ int main(int argc, char** argv) {
 
   platform::SdlWaveOutput output;
   platform::installWaveOutput(&output);
-  MikMod_RegisterDriver(&WinWave_Driver);
-  MikMod_RegisterDriver(&drv_nos);
-  MikMod_RegisterAllLoaders();
+  test_support::registerDriversAndLoaders();
   WinWave_SetBufferLength(bufferLengthMs);
   if (MikMod_Init("") != 0 || md_driver != &WinWave_Driver) return fail("the sound output did not start", argv[2]);
   MODULE* module = Player_Load(argv[2], 64, 0);

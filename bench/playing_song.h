@@ -8,6 +8,7 @@
 
 #include "driver/winwave_driver.h"
 #include "returning_wave_output.h"
+#include "support/library_session.h"
 
 inline constexpr std::int32_t defaultBufferLengthMs = 800 / 4;
 
@@ -17,15 +18,9 @@ inline constexpr std::int32_t defaultBufferLengthMs = 800 / 4;
 class PlayingSong {
  public:
   PlayingSong(benchmark::State& state, ReturningWaveOutput& device, const std::filesystem::path& module) {
-    static const bool registered = [] {
-      MikMod_RegisterDriver(&WinWave_Driver);
-      MikMod_RegisterDriver(&drv_nos);
-      MikMod_RegisterAllLoaders();
-      return true;
-    }();
-    (void)registered;
+    test_support::registerDriversAndLoaders();
+    test_support::restoreLibrarySettings();
     platform::installWaveOutput(&device);
-    md_device = 0;
     WinWave_SetBufferLength(defaultBufferLengthMs);
     if (MikMod_Init("") != 0 || md_driver != &WinWave_Driver) {
       state.SkipWithError("the driver did not start");

@@ -12,6 +12,7 @@
 
 #include "driver/winwave_driver.h"
 #include "returning_wave_output.h"
+#include "support/library_session.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ int main(int argc, char** argv) {
 
   ReturningWaveOutput device(output.get());
   platform::installWaveOutput(&device);
-  MikMod_RegisterDriver(&WinWave_Driver);
-  MikMod_RegisterDriver(&drv_nos);
-  MikMod_RegisterAllLoaders();
+  test_support::registerDriversAndLoaders();
   WinWave_SetBufferLength(bufferLengthMs);
   if (MikMod_Init("") != 0 || md_driver != &WinWave_Driver) return fail("the driver did not start", argv[2]);
   MODULE* module = Player_Load(argv[2], 64, 0);

@@ -1,21 +1,14 @@
 #include <array>
 
 #include "app/main_dlg.h"
-
-// The strips follow a fixed grid, not their drawn frame lines.
-namespace {
-
-constexpr int transportCellWidth = 36;
-constexpr int playListCellHeight = 24;
-constexpr int firstPlayListCell = 10;
-
-}  // namespace
+#include "app/strip_cells.h"
 
 int CMainDlg::CellAt(platform::Point point) const {
   int cell = -1;
   if (m_transportRect.contains(point)) cell = (point.x - m_transportRect.left) / transportCellWidth;
   // Tested second: a point on both strips would take the play-list cell.
-  if (m_playListRect.contains(point)) cell = (point.y - m_playListRect.top) / playListCellHeight + firstPlayListCell;
+  if (m_playListRect.contains(point))
+    cell = (point.y - m_playListRect.top) / playListCellHeight + cellNumber(StripCell::Open);
   return cell;
 }
 
@@ -36,24 +29,24 @@ void CMainDlg::OnLButtonUp(unsigned flags, platform::Point point) {
 void CMainDlg::RunCellCommand(int cell) {
   using Command = void (CMainDlg::*)();
   struct CellCommand {
-    int cell;
+    StripCell cell;
     Command command;
   };
   static constexpr std::array<CellCommand, 12> commands{{
-      {0, &CMainDlg::PlaySelected},
-      {1, &CMainDlg::StopAndRewind},
-      {2, &CMainDlg::PlayPrevious},
-      {3, &CMainDlg::PlayNext},
-      {4, &CMainDlg::OpenOptions},
-      {5, &CMainDlg::OnOK},
-      {10, &CMainDlg::LoadPlayList},
-      {11, &CMainDlg::SavePlayList},
-      {12, &CMainDlg::AddFile},
-      {13, &CMainDlg::RemoveSelected},
-      {14, &CMainDlg::MoveUp},
-      {15, &CMainDlg::MoveDown},
+      {StripCell::Play, &CMainDlg::PlaySelected},
+      {StripCell::Pause, &CMainDlg::StopAndRewind},
+      {StripCell::Rewind, &CMainDlg::PlayPrevious},
+      {StripCell::FastForward, &CMainDlg::PlayNext},
+      {StripCell::List, &CMainDlg::OpenOptions},
+      {StripCell::Stop, &CMainDlg::OnOK},
+      {StripCell::Open, &CMainDlg::LoadPlayList},
+      {StripCell::Save, &CMainDlg::SavePlayList},
+      {StripCell::Plus, &CMainDlg::AddFile},
+      {StripCell::Minus, &CMainDlg::RemoveSelected},
+      {StripCell::ArrowUp, &CMainDlg::MoveUp},
+      {StripCell::ArrowDown, &CMainDlg::MoveDown},
   }};
   for (const CellCommand& entry : commands) {
-    if (entry.cell == cell) (this->*entry.command)();
+    if (cellNumber(entry.cell) == cell) (this->*entry.command)();
   }
 }

@@ -9,6 +9,7 @@
 
 #include "driver/winwave_driver.h"
 #include "platform/system/paths.h"
+#include "player/empty_envelopes.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 
@@ -61,7 +62,9 @@ bool RestartLibrary() {
 
 MODULE* LoadModule(const char* fileName) {
   if (!isRegularFile(fileName)) return nullptr;
-  return Player_Load(fileName, channelLimit, curious);
+  MODULE* module = Player_Load(fileName, channelLimit, curious);
+  if (module) FillEmptyEnvelopes(*module);
+  return module;
 }
 
 void NarrowCopy(const char16_t* source, char* destination, std::int32_t count) {

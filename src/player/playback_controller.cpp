@@ -7,7 +7,7 @@
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
-#include "platform/system/text.h"
+#include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
 #include "player/player_state.h"

@@ -5,7 +5,7 @@
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
-#include "platform/system/text.h"
+#include "platform/system/text_format.h"
 #include "settings/about_dlg.h"
 #include "settings/buffer_settings.h"
 

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -17,8 +18,11 @@
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
+#include "platform/system/text.h"
+#include "player/playback_controller.h"
 #include "player/player_state.h"
 #include "support/headless_main_window.h"
+#include "support/test_pictures.h"
 
 using platform::QtWindowSystem;
 using platform::ShownDialog;
@@ -40,11 +44,38 @@ void tap(QDialog& window, QPoint client) {
 
 QPoint toQt(platform::Point point) { return {point.x, point.y}; }
 
-// Pictures of the window for the README, in the test output folder.
-void saveScreenshot(QDialog& window, const char* name) {
-  const QString folder = qEnvironmentVariable("LOOMTUNE_TEST_OUTPUT", QDir::tempPath());
-  QDir().mkpath(folder);
-  EXPECT_TRUE(window.grab().save(folder + "/" + name));
+void saveScreenshot(QWidget& window, const QString& name) { EXPECT_TRUE(test_support::saveTestPicture(window, name)); }
+
+// Whether rows first to last of two pictures of the same size are alike.
+bool sameRows(const QImage& one, const QImage& other, int first, int last) {
+  if (one.size() != other.size() || first > last) return false;
+  for (int y = first; y <= last; ++y) {
+    for (int x = 0; x < one.width(); ++x) {
+      if (one.pixel(x, y) != other.pixel(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+// Whether any pixel has a colour, as the style's selection and focus tints have; text and frames are grey.
+bool hasTint(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      const int lowest = std::min({pixel.red(), pixel.green(), pixel.blue()});
+      const int highest = std::max({pixel.red(), pixel.green(), pixel.blue()});
+      if (highest - lowest > 8) return true;
+    }
+  }
+  return false;
+}
+
+// A song name of the given length made of words, as real names are.
+std::string songNameOf(std::size_t length) {
+  std::string name;
+  while (name.size() < length) name += "The big march in space ";
+  name.resize(length);
+  return name;
 }
 
 // Each test runs one main window.
@@ -70,7 +101,7 @@ class QtMainWindowTest : public ::testing::Test {
     return dialog.DoModal();
   }
 
-  void tapCell(QDialog& window, int cell) { tap(window, toQt(test_support::cellCentre(dialog, cell))); }
+  void tapCell(QDialog& window, StripCell cell) { tap(window, toQt(test_support::cellCentre(dialog, cell))); }
 
   // The next file dialog picks hostPath, or is cancelled when it is empty.
   void answerFileDialog(const std::string& hostPath, bool* saving = nullptr) {
@@ -115,6 +146,108 @@ TEST_F(QtMainWindowTest, OpensWithTheFocusOnTheSliderAndNothingInIt) {
   });
 }
 
+// The name stays on the first line, cut with "…" when it is too long, and the
+// sample count is whole on the second line; the tooltip holds a cut text whole.
+TEST_F(QtMainWindowTest, TheInformationTextKeepsTheSampleCountOnItsSecondLine) {
+  run([&](QDialog& window) {
+    auto* text = qobject_cast<QLabel*>(control(window, resource::informationText));
+    ASSERT_NE(text, nullptr);
+    // The same box showing only the second line, to compare the pictures with.
+    QLabel secondLineOnly(&window);
+    secondLineOnly.setFrameStyle(text->frameStyle());
+    secondLineOnly.setGeometry(text->geometry());
+    secondLineOnly.setAlignment(text->alignment());
+    secondLineOnly.setText(QStringLiteral("\nNumber of samples: 31"));
+    secondLineOnly.hide();
+    const QFontMetrics metrics = text->fontMetrics();
+    const int secondLineTop = text->contentsRect().top() + text->margin() + metrics.lineSpacing();
+    // The first line's descenders may touch the second line's top rows; its capitals start below them.
+    const int secondLineCapitals = secondLineTop + metrics.ascent() - metrics.capHeight();
+
+    for (const std::size_t length : {0, 21, 28, 255}) {
+      SCOPED_TRACE(length);
+      std::string name = length == 21 ? std::string("Journey to the stars!") : songNameOf(length);
+      ASSERT_EQ(name.size(), length);
+      MODULE module{};
+      module.songname = name.data();
+      module.numsmp = 31;
+      module.numpos = 8;
+      ShowModule(dialog, &module);
+      QCoreApplication::processEvents();
+
+      const QString full = QStringLiteral("Module name: %1\nNumber of samples: 31").arg(QString::fromStdString(name));
+      const QStringList lines = text->text().split(u'\n');
+      ASSERT_EQ(lines.size(), 2) << text->text().toStdString();
+      EXPECT_EQ(lines[1], QStringLiteral("Number of samples: 31"));
+      const QString firstLine = full.section(u'\n', 0, 0);
+      if (lines[0] == firstLine) {
+        EXPECT_TRUE(text->toolTip().isEmpty());
+      } else {
+        EXPECT_TRUE(lines[0].endsWith(QChar(0x2026))) << lines[0].toStdString();
+        EXPECT_TRUE(firstLine.startsWith(lines[0].chopped(1))) << lines[0].toStdString();
+        EXPECT_EQ(text->toolTip(), full);
+      }
+      EXPECT_EQ(length == 0 || length == 21, lines[0] == firstLine) << "only the short names are shown whole";
+      for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), text->contentsRect().width()) << line.toStdString();
+      }
+      EXPECT_LE(secondLineTop + metrics.height(), text->contentsRect().bottom() + 1)
+          << "the second line does not fit in the box";
+
+      const QImage shown = text->grab().toImage();
+      EXPECT_TRUE(sameRows(shown, secondLineOnly.grab().toImage(), secondLineCapitals, shown.height() - 1))
+          << "the picture's second line is not the sample count alone";
+      saveScreenshot(window, QStringLiteral("information-text-%1.png").arg(length));
+    }
+    EXPECT_EQ(dialog.GetDlgItem(resource::informationText)->GetWindowText(),
+              u"Module name: " + platform::decodeWindows1252(songNameOf(255)) + u"\nNumber of samples: 31")
+        << "the program's text is kept whole";
+  });
+}
+
+TEST_F(QtMainWindowTest, NoRowIsDrawnAsSelectedWhileNoneIs) {
+  run([&](QDialog& window) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = qobject_cast<QListWidget*>(control(window, resource::playList));
+    ASSERT_NE(list, nullptr);
+    for (const char16_t* name : {u"one.mod", u"two.mod", u"three.mod"}) dialog.m_list.AddString(name);
+    const auto rows = [&] { return list->viewport()->grab().toImage(); };
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);  // from the slider to the list, as a keyboard user does
+    ASSERT_EQ(window.focusWidget(), list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    ASSERT_EQ(dialog.m_list.GetCurSel(), 2);
+    ASSERT_TRUE(hasTint(rows())) << "the selected row is drawn as selected";
+
+    tapCell(window, StripCell::Minus);  // the last entry goes, the focus stays on the list
+    ASSERT_EQ(window.focusWidget(), list);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+    EXPECT_FALSE(hasTint(rows())) << "right after the last entry was removed";
+    saveScreenshot(window, QStringLiteral("list-after-removing-the-last-entry.png"));
+
+    // Taking the focus again, the list makes its first row current without selecting it.
+    QTest::keyClick(list, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(window.focusWidget(), list);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+    EXPECT_FALSE(hasTint(rows())) << "after the list took the focus again";
+  });
+}
+
+TEST_F(QtMainWindowTest, TheSliderShowsItsFocus) {
+  run([&](QDialog& window) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* slider = control(window, resource::positionSlider);
+    ASSERT_TRUE(slider->hasFocus()) << "the slider has the focus from the start";
+    const QImage focusedAtStart = slider->grab().toImage();
+    saveScreenshot(*slider, QStringLiteral("slider-with-the-focus.png"));
+    control(window, resource::playList)->setFocus();
+    const QImage unfocused = slider->grab().toImage();
+    EXPECT_NE(focusedAtStart, unfocused) << "the slider looks the same with the focus and without";
+    dialog.m_positionSlider.SetFocus();
+    EXPECT_EQ(slider->grab().toImage(), focusedAtStart) << "the focus given back is shown again";
+  });
+}
+
 TEST_F(QtMainWindowTest, EnterOnTheFocusedSliderEndsWithOk) {
   const int result = run([&](QDialog& window) {
     QTest::keyClick(control(window, resource::positionSlider), Qt::Key_Return);
@@ -142,30 +275,30 @@ TEST_F(QtMainWindowTest, TheCloseButtonEndsWithOk) {
 TEST_F(QtMainWindowTest, PlayListCellsReachTheirCommands) {
   run([&](QDialog& window) {
     answerFileDialog(firstSong);
-    tapCell(window, 12);
+    tapCell(window, StripCell::Plus);
     answerFileDialog(secondSong);
-    tapCell(window, 12);
+    tapCell(window, StripCell::Plus);
     ASSERT_EQ(dialog.m_list.GetCount(), 2) << "plus adds the picked file";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(dialog.m_paths[1], u"\\usr\\share\\games\\tecnoballz\\musics\\area2-game.mod");
 
-    tapCell(window, 14);
+    tapCell(window, StripCell::ArrowUp);
     EXPECT_EQ(dialog.m_list.GetText(0), u"area2-game.mod") << "arrow up";
-    tapCell(window, 15);
+    tapCell(window, StripCell::ArrowDown);
     EXPECT_EQ(dialog.m_list.GetText(1), u"area2-game.mod") << "arrow down";
-    tapCell(window, 13);
+    tapCell(window, StripCell::Minus);
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "minus";
-    tapCell(window, 16);
+    tapCell(window, StripCell::BottomRows);
     EXPECT_EQ(windows.queuedShownActions(), 0u);
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "the bottom rows run nothing";
 
     bool saving = false;
     answerFileDialog("", &saving);
-    tapCell(window, 11);
+    tapCell(window, StripCell::Save);
     EXPECT_TRUE(saving) << "save asks where to save";
     EXPECT_EQ(windows.queuedShownActions(), 0u);
     answerFileDialog("", &saving);
-    tapCell(window, 10);
+    tapCell(window, StripCell::Open);
     EXPECT_FALSE(saving) << "open asks for a play list";
     EXPECT_EQ(windows.queuedShownActions(), 0u);
     EXPECT_TRUE(window.isVisible());
@@ -181,20 +314,20 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
     dialog.m_list.SetCurSel(0);
     PlayerState.fileName[0] = '\0';
 
-    tapCell(window, 0);
+    tapCell(window, StripCell::Play);
     EXPECT_STREQ(PlayerState.fileName, firstSong) << "play";
     saveScreenshot(window, "main-window-playing.png");
-    tapCell(window, 3);
+    tapCell(window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
     EXPECT_STREQ(PlayerState.fileName, secondSong);
-    tapCell(window, 2);
+    tapCell(window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
     EXPECT_STREQ(PlayerState.fileName, firstSong);
 
     PlayerState.lastPosition = 0;
     dialog.m_positionSlider.SetRange(0, 10, true);
     dialog.m_positionSlider.SetPos(5);
-    tapCell(window, 1);
+    tapCell(window, StripCell::Pause);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0) << "pause rewinds";
 
     int shownTemplate = 0;
@@ -202,24 +335,24 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
       shownTemplate = shown.templateId;
       QTest::keyClick(&shown.dialog, Qt::Key_Escape);
     });
-    tapCell(window, 4);
+    tapCell(window, StripCell::List);
     EXPECT_EQ(shownTemplate, resource::optionsDialog) << "list opens the options";
     EXPECT_TRUE(window.isVisible());
 
-    tapCell(window, 5);
+    tapCell(window, StripCell::Stop);
     EXPECT_FALSE(window.isVisible()) << "stop ends the program";
   });
 }
 
 TEST_F(QtMainWindowTest, ADragFromOneCellToAnotherRunsNothing) {
   run([&](QDialog& window) {
-    const QPoint add = toQt(test_support::cellCentre(dialog, 12));
-    const QPoint remove = toQt(test_support::cellCentre(dialog, 13));
+    const QPoint add = toQt(test_support::cellCentre(dialog, StripCell::Plus));
+    const QPoint remove = toQt(test_support::cellCentre(dialog, StripCell::Minus));
     QTest::mousePress(&window, Qt::LeftButton, {}, add);
     QTest::mouseMove(&window, remove);
     QTest::mouseRelease(&window, Qt::LeftButton, {}, remove);
     EXPECT_EQ(dialog.m_list.GetCount(), 0);
-    EXPECT_EQ(dialog.m_pressedCell, 12);
+    EXPECT_EQ(dialog.m_pressedCell, cellNumber(StripCell::Plus));
     EXPECT_TRUE(window.isVisible());
   });
 }

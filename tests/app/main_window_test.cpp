@@ -75,12 +75,12 @@ TEST_P(MainWindowEndingTest, EndsTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     StopCellEnterEscapeAndCloseButton, MainWindowEndingTest,
-    ::testing::Values(EndingCase{"StopCell", [](CMainDlg& d, HeadlessDialog& w) { tapCell(d, w, 5); }, platform::IDOK},
-                      EndingCase{"Enter", [](CMainDlg&, HeadlessDialog& w) { w.pressEnter(); }, platform::IDOK},
-                      EndingCase{"Escape", [](CMainDlg&, HeadlessDialog& w) { w.pressEscape(); }, platform::IDCANCEL},
-                      EndingCase{"CaptionOkButton", [](CMainDlg&, HeadlessDialog& w) { w.pressCloseButton(); },
-                                 platform::IDOK}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        EndingCase{"StopCell", [](CMainDlg& d, HeadlessDialog& w) { tapCell(d, w, StripCell::Stop); }, platform::IDOK},
+        EndingCase{"Enter", [](CMainDlg&, HeadlessDialog& w) { w.pressEnter(); }, platform::IDOK},
+        EndingCase{"Escape", [](CMainDlg&, HeadlessDialog& w) { w.pressEscape(); }, platform::IDCANCEL},
+        EndingCase{"CaptionOkButton", [](CMainDlg&, HeadlessDialog& w) { w.pressCloseButton(); }, platform::IDOK}),
+    [](const ::testing::TestParamInfo<EndingCase>& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(MainWindowTest, TheApplicationRunsTheMainWindowAndReturnsFalse) {
   CMainDlg* running = nullptr;
@@ -101,29 +101,29 @@ TEST_F(MainWindowTest, PlayListCellsRunTheirCommands) {
   system.answerNextFileDialog(firstSong);
   system.answerNextFileDialog(secondSong);
   withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
-    tapCell(dialog, window, 12);
-    tapCell(dialog, window, 12);
+    tapCell(dialog, window, StripCell::Plus);
+    tapCell(dialog, window, StripCell::Plus);
     ASSERT_EQ(system.fileRequests.size(), 2u) << "plus asks for a file";
     ASSERT_EQ(dialog.m_list.GetCount(), 2);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
 
-    tapCell(dialog, window, 14);
+    tapCell(dialog, window, StripCell::ArrowUp);
     EXPECT_EQ(dialog.m_list.GetText(0), u"area2-game.mod") << "arrow up";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    tapCell(dialog, window, 15);
+    tapCell(dialog, window, StripCell::ArrowDown);
     EXPECT_EQ(dialog.m_list.GetText(1), u"area2-game.mod") << "arrow down";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
 
-    tapCell(dialog, window, 13);
+    tapCell(dialog, window, StripCell::Minus);
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "minus";
-    tapCell(dialog, window, 16);
+    tapCell(dialog, window, StripCell::BottomRows);
     EXPECT_EQ(system.fileRequests.size(), 2u) << "the bottom rows run nothing";
     EXPECT_EQ(dialog.m_list.GetCount(), 1);
 
-    tapCell(dialog, window, 11);
+    tapCell(dialog, window, StripCell::Save);
     ASSERT_EQ(system.fileRequests.size(), 3u);
     EXPECT_TRUE(system.fileRequests.back().save) << "save asks where to save";
-    tapCell(dialog, window, 10);
+    tapCell(dialog, window, StripCell::Open);
     ASSERT_EQ(system.fileRequests.size(), 4u);
     EXPECT_FALSE(system.fileRequests.back().save) << "open asks for a play list";
     EXPECT_FALSE(window.isEnded());
@@ -138,19 +138,19 @@ TEST_F(MainWindowTest, TransportCellsRunTheirCommands) {
     dialog.AddFile();
     dialog.m_list.SetCurSel(0);
 
-    tapCell(dialog, window, 0);
+    tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(window.timerRunning(99)) << "play";
     EXPECT_STREQ(PlayerState.fileName, firstSong);
 
-    tapCell(dialog, window, 1);
+    tapCell(dialog, window, StripCell::Pause);
     EXPECT_FALSE(window.timerRunning(99)) << "pause stops";
 
-    tapCell(dialog, window, 3);
+    tapCell(dialog, window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
     EXPECT_STREQ(PlayerState.fileName, secondSong);
     EXPECT_TRUE(window.timerRunning(99));
 
-    tapCell(dialog, window, 2);
+    tapCell(dialog, window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
     EXPECT_STREQ(PlayerState.fileName, firstSong);
 
@@ -159,12 +159,12 @@ TEST_F(MainWindowTest, TransportCellsRunTheirCommands) {
       optionsShown = options.dialogTemplate().id == resource::optionsDialog;
       options.pressEscape();
     });
-    tapCell(dialog, window, 4);
+    tapCell(dialog, window, StripCell::List);
     EXPECT_TRUE(optionsShown) << "list opens the options";
     EXPECT_FALSE(window.timerRunning(99)) << "the options stop the song first";
     EXPECT_FALSE(window.isEnded());
 
-    tapCell(dialog, window, 5);
+    tapCell(dialog, window, StripCell::Stop);
     EXPECT_TRUE(window.isEnded()) << "stop ends the program";
     EXPECT_EQ(window.result(), platform::IDOK);
   });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,42 +36,42 @@ struct CellCase {
   bool transport;  // offsets from the transport strip's top left, else the play-list strip's
   int dx;
   int dy;
-  int cell;
+  std::optional<StripCell> cell;  // none: on neither strip
 };
 
 const CellCase cellCases[] = {
-    {"transport left edge", true, 0, 0, 0},
-    {"transport 35 right is play", true, 35, 12, 0},
-    {"transport 36 right is pause", true, 36, 12, 1},
-    {"transport frame line 71 is pause", true, 71, 12, 1},
-    {"transport 72 right is rewind", true, 72, 12, 2},
-    {"transport 143 is fast forward", true, 143, 12, 3},
-    {"transport 144 is list", true, 144, 12, 4},
-    {"transport 180 is stop", true, 180, 12, 5},
-    {"transport last column is stop", true, 212, 23, 5},
-    {"transport right edge is outside", true, 213, 12, -1},
-    {"transport bottom edge is outside", true, 10, 24, -1},
-    {"above the transport strip", true, 10, -1, -1},
-    {"left of the transport strip", true, -1, 12, -1},
-    {"play list top row is open", false, 0, 0, 10},
-    {"play list row 23 is open", false, 12, 23, 10},
-    {"play list row 24 is save", false, 12, 24, 11},
-    {"play list row 48 is plus", false, 12, 48, 12},
-    {"play list row 72 (frame line) is minus", false, 12, 72, 13},
-    {"play list row 96 is arrow up", false, 12, 96, 14},
-    {"play list row 143 is arrow down", false, 12, 143, 15},
-    {"play list row 144 is the bottom rows", false, 12, 144, 16},
-    {"play list row 146 is the bottom rows", false, 23, 146, 16},
-    {"play list bottom edge is outside", false, 12, 147, -1},
-    {"play list right edge is outside", false, 24, 12, -1},
-    {"left of the play-list strip is the list box", false, -1, 12, -1},
+    {"transport left edge", true, 0, 0, StripCell::Play},
+    {"transport 35 right is play", true, 35, 12, StripCell::Play},
+    {"transport 36 right is pause", true, 36, 12, StripCell::Pause},
+    {"transport frame line 71 is pause", true, 71, 12, StripCell::Pause},
+    {"transport 72 right is rewind", true, 72, 12, StripCell::Rewind},
+    {"transport 143 is fast forward", true, 143, 12, StripCell::FastForward},
+    {"transport 144 is list", true, 144, 12, StripCell::List},
+    {"transport 180 is stop", true, 180, 12, StripCell::Stop},
+    {"transport last column is stop", true, 212, 23, StripCell::Stop},
+    {"transport right edge is outside", true, 213, 12, std::nullopt},
+    {"transport bottom edge is outside", true, 10, 24, std::nullopt},
+    {"above the transport strip", true, 10, -1, std::nullopt},
+    {"left of the transport strip", true, -1, 12, std::nullopt},
+    {"play list top row is open", false, 0, 0, StripCell::Open},
+    {"play list row 23 is open", false, 12, 23, StripCell::Open},
+    {"play list row 24 is save", false, 12, 24, StripCell::Save},
+    {"play list row 48 is plus", false, 12, 48, StripCell::Plus},
+    {"play list row 72 (frame line) is minus", false, 12, 72, StripCell::Minus},
+    {"play list row 96 is arrow up", false, 12, 96, StripCell::ArrowUp},
+    {"play list row 143 is arrow down", false, 12, 143, StripCell::ArrowDown},
+    {"play list row 144 is the bottom rows", false, 12, 144, StripCell::BottomRows},
+    {"play list row 146 is the bottom rows", false, 23, 146, StripCell::BottomRows},
+    {"play list bottom edge is outside", false, 12, 147, std::nullopt},
+    {"play list right edge is outside", false, 24, 12, std::nullopt},
+    {"left of the play-list strip is the list box", false, -1, 12, std::nullopt},
 };
 
 TEST_F(StripCellsTest, CellAtFollowsTheGrid) {
   withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
     for (const CellCase& c : cellCases) {
       const Rect& strip = c.transport ? dialog.m_transportRect : dialog.m_playListRect;
-      EXPECT_EQ(dialog.CellAt({strip.left + c.dx, strip.top + c.dy}), c.cell) << c.name;
+      EXPECT_EQ(dialog.CellAt({strip.left + c.dx, strip.top + c.dy}), c.cell ? cellNumber(*c.cell) : -1) << c.name;
     }
     EXPECT_EQ(dialog.CellAt({0, 0}), -1) << "window corner";
     EXPECT_EQ(dialog.CellAt({100, 170}), -1) << "information text";
@@ -80,8 +81,10 @@ TEST_F(StripCellsTest, CellAtFollowsTheGrid) {
 
 TEST_F(StripCellsTest, EveryCellCentreFindsItsCell) {
   withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
-    for (int cell : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16}) {
-      EXPECT_EQ(dialog.CellAt(cellCentre(dialog, cell)), cell);
+    for (StripCell cell : {StripCell::Play, StripCell::Pause, StripCell::Rewind, StripCell::FastForward,
+                           StripCell::List, StripCell::Stop, StripCell::Open, StripCell::Save, StripCell::Plus,
+                           StripCell::Minus, StripCell::ArrowUp, StripCell::ArrowDown, StripCell::BottomRows}) {
+      EXPECT_EQ(dialog.CellAt(cellCentre(dialog, cell)), cellNumber(cell));
     }
   });
 }
@@ -134,11 +137,11 @@ void PrintTo(const SequenceCase& c, std::ostream* out) { *out << c.name; }
 Point pointOf(const CMainDlg& dialog, Where where) {
   switch (where) {
     case Where::AddCell:
-      return cellCentre(dialog, 12);
+      return cellCentre(dialog, StripCell::Plus);
     case Where::RemoveCell:
-      return cellCentre(dialog, 13);
+      return cellCentre(dialog, StripCell::Minus);
     case Where::BottomRows:
-      return cellCentre(dialog, 16);
+      return cellCentre(dialog, StripCell::BottomRows);
     case Where::Outside:
       return {100, 170};  // the information text passes presses to the window
   }
@@ -164,8 +167,8 @@ TEST_P(StripSequenceTest, ACommandRunsOnlyWhenReleasedOnTheLastPressedCell) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PressAndRelease, StripSequenceTest, ::testing::ValuesIn(sequenceCases),
-                         [](const ::testing::TestParamInfo<SequenceCase>& info) {
-                           return std::string(info.param.testName);
+                         [](const ::testing::TestParamInfo<SequenceCase>& testParam) {
+                           return std::string(testParam.param.testName);
                          });
 
 TEST_F(StripCellsTest, PlayDraggedToFastForwardRunsNothingUntilReleasedOnPlay) {
@@ -177,14 +180,14 @@ TEST_F(StripCellsTest, PlayDraggedToFastForwardRunsNothingUntilReleasedOnPlay) {
     dialog.m_list.SetCurSel(0);
     PlayerState.fileName[0] = '\0';
 
-    window.press(cellCentre(dialog, 0));
-    window.release(cellCentre(dialog, 3));
+    window.press(cellCentre(dialog, StripCell::Play));
+    window.release(cellCentre(dialog, StripCell::FastForward));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "fast-forward moved the selection";
     EXPECT_FALSE(window.timerRunning(99)) << "play ran";
     EXPECT_STREQ(PlayerState.fileName, "");
 
     window.press({100, 170});
-    window.release(cellCentre(dialog, 0));
+    window.release(cellCentre(dialog, StripCell::Play));
     EXPECT_TRUE(window.timerRunning(99));
     EXPECT_STREQ(PlayerState.fileName, "/usr/share/games/tecnoballz/musics/area1-game.mod");
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/library_session.h"
 #include "driver/winwave_driver.h"
 #include "driver/winwave_state.h"
 #include "platform/audio/scripted_wave_output.h"
+#include "support/library_session.h"
 
 namespace audio_test {
 
@@ -17,8 +17,8 @@ namespace audio_test {
 class ScriptedDriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    registerDriversAndLoaders();
-    restoreLibrarySettings();
+    test_support::registerDriversAndLoaders();
+    test_support::restoreLibrarySettings();
     platform::installWaveOutput(&device);
   }
 
@@ -34,7 +34,7 @@ class ScriptedDriverTest : public ::testing::Test {
   void startTone() {
     ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
     ASSERT_EQ(md_driver, &WinWave_Driver);
-    module = loadModule(endlessToneModule());
+    module = test_support::loadModule(test_support::endlessToneModule());
     ASSERT_NE(module, nullptr);
     Player_Start(module);
   }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "driver/library_session.h"
 #include "driver/winwave_driver.h"
 #include "driver/winwave_state.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "support/disk_audio_file.h"
+#include "support/library_session.h"
 
 namespace audio_test {
 namespace {
@@ -103,13 +103,13 @@ TEST(WinWaveDiskPlayback, PlaysAboutOneSecondOfTheModuleAndClosesAtOnce) {
   SdlWaveOutput sdl;
   CountingWaveOutput output(sdl);
   installWaveOutput(&output);
-  registerDriversAndLoaders();
-  restoreLibrarySettings();
+  test_support::registerDriversAndLoaders();
+  test_support::restoreLibrarySettings();
   WinWave_SetBufferLength(200);
 
   ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
   ASSERT_EQ(md_driver, &WinWave_Driver);
-  MODULE* module = loadModule(endlessToneModule());
+  MODULE* module = test_support::loadModule(test_support::endlessToneModule());
   ASSERT_NE(module, nullptr);
   Player_Start(module);
   MikMod_Update();

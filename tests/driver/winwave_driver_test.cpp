@@ -3,49 +3,51 @@
 
 #include <algorithm>
 
-#include "driver/counting_memory.h"
 #include "driver/scripted_driver_test.h"
+#include "support/counting_memory.h"
 
 namespace audio_test {
 namespace {
 
 using platform::WaveCall;
+using test_support::CountingMemory;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::Field;
 
-TEST(WinWaveDriverRecord, NamesTheDriverAndLeavesSamplesAndVoicesToTheMixer) {
-  EXPECT_STREQ(WinWave_Driver.Name, "Windows waveform-audio");
-  EXPECT_STREQ(WinWave_Driver.Version, "Windows waveform-audio driver v0.1");
-  EXPECT_EQ(WinWave_Driver.HardVoiceLimit, 0);
-  EXPECT_EQ(WinWave_Driver.SoftVoiceLimit, 255);
-  EXPECT_STREQ(WinWave_Driver.Alias, "winmm");
-  EXPECT_EQ(WinWave_Driver.CmdLineHelp, nullptr);
-  EXPECT_EQ(WinWave_Driver.CommandLine, nullptr);
-  EXPECT_EQ(WinWave_Driver.IsPresent, &WinWave_IsPresent);
-  EXPECT_EQ(WinWave_Driver.SampleLoad, &VC_SampleLoad);
-  EXPECT_EQ(WinWave_Driver.SampleUnload, &VC_SampleUnload);
-  EXPECT_EQ(WinWave_Driver.FreeSampleSpace, &VC_SampleSpace);
-  EXPECT_EQ(WinWave_Driver.RealSampleLength, &VC_SampleLength);
-  EXPECT_EQ(WinWave_Driver.Init, &WinWave_Init);
-  EXPECT_EQ(WinWave_Driver.Exit, &WinWave_Exit);
-  EXPECT_EQ(WinWave_Driver.Reset, nullptr);
-  EXPECT_EQ(WinWave_Driver.SetNumVoices, &VC_SetNumVoices);
-  EXPECT_EQ(WinWave_Driver.PlayStart, &VC_PlayStart);
-  EXPECT_EQ(WinWave_Driver.PlayStop, &WinWave_PlayStop);
-  EXPECT_EQ(WinWave_Driver.Update, &WinWave_Update);
-  EXPECT_EQ(WinWave_Driver.Pause, nullptr);
-  EXPECT_EQ(WinWave_Driver.VoiceSetVolume, &VC_VoiceSetVolume);
-  EXPECT_EQ(WinWave_Driver.VoiceGetVolume, &VC_VoiceGetVolume);
-  EXPECT_EQ(WinWave_Driver.VoiceSetFrequency, &VC_VoiceSetFrequency);
-  EXPECT_EQ(WinWave_Driver.VoiceGetFrequency, &VC_VoiceGetFrequency);
-  EXPECT_EQ(WinWave_Driver.VoiceSetPanning, &VC_VoiceSetPanning);
-  EXPECT_EQ(WinWave_Driver.VoiceGetPanning, &VC_VoiceGetPanning);
-  EXPECT_EQ(WinWave_Driver.VoicePlay, &VC_VoicePlay);
-  EXPECT_EQ(WinWave_Driver.VoiceStop, &VC_VoiceStop);
-  EXPECT_EQ(WinWave_Driver.VoiceStopped, &VC_VoiceStopped);
-  EXPECT_EQ(WinWave_Driver.VoiceGetPosition, &VC_VoiceGetPosition);
-  EXPECT_EQ(WinWave_Driver.VoiceRealVolume, &VC_VoiceRealVolume);
+// What the driver record makes of the driver inside the library; its
+// operations show in the tests below, by what they do to the device.
+TEST(WinWaveDriverRecord, TheLibraryListsTheDriverFirstByItsVersionAndFindsItByItsAlias) {
+  test_support::registerDriversAndLoaders();
+  CHAR* drivers = MikMod_InfoDriver();
+  ASSERT_NE(drivers, nullptr);
+  EXPECT_THAT(drivers, ::testing::StartsWith(" 1 Windows waveform-audio driver v0.1\n 2 "));
+  MikMod_free(drivers);
+  EXPECT_EQ(MikMod_DriverFromAlias(const_cast<CHAR*>("winmm")), 1);
+}
+
+// With no reset operation of its own, a reset of the library closes the
+// device and opens it again, with buffers prepared afresh.
+using WinWaveResetTest = ScriptedDriverTest;
+
+TEST_F(WinWaveResetTest, AResetOfTheLibraryClosesAndReopensTheDevice) {
+  ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
+  device.clearCalls();
+
+  ASSERT_EQ(MikMod_Reset(const_cast<CHAR*>("")), 0) << MikMod_strerror(MikMod_errno);
+
+  std::vector<WaveCall> calls;
+  for (const platform::RecordedWaveCall& call : device.calls())
+    if (call.call != WaveCall::DeviceCount) calls.push_back(call.call);
+  const std::vector<WaveCall> unprepareAll(5, WaveCall::UnprepareHeader);
+  const std::vector<WaveCall> prepareAll(5, WaveCall::PrepareHeader);
+  std::vector<WaveCall> expected = unprepareAll;
+  expected.push_back(WaveCall::Close);
+  expected.push_back(WaveCall::Open);
+  expected.insert(expected.end(), prepareAll.begin(), prepareAll.end());
+  EXPECT_EQ(calls, expected);
+  EXPECT_TRUE(device.isOpen());
+  EXPECT_EQ(md_driver, &WinWave_Driver);
 }
 
 using WinWaveInitTest = ScriptedDriverTest;
@@ -73,7 +75,7 @@ TEST_F(WinWaveInitTest, OpensTheMapperForTheLibrarysFormatAndPreparesFiveBuffers
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.mixfreq << " Hz, " << c.milliseconds << " ms");
-    restoreLibrarySettings();
+    test_support::restoreLibrarySettings();
     md_mode = c.mode;
     md_mixfreq = c.mixfreq;
     WinWave_SetBufferLength(c.milliseconds);
@@ -117,7 +119,7 @@ TEST_F(WinWaveInitTest, TheFirstInitUsesBuffersOf120MsAndTheSetterAppliesFromThe
   EXPECT_EQ(WinWaveState.bufferBytes, 21168u);
 
   WinWave_SetBufferLength(200);
-  module = loadModule(endlessToneModule());
+  module = test_support::loadModule(test_support::endlessToneModule());
   Player_Start(module);
   MikMod_Update();
   EXPECT_THAT(writes(), Each(Field(&platform::RecordedWaveCall::bufferLength, 21168u)))
@@ -139,7 +141,7 @@ TEST_F(WinWaveInitTest, WithoutAWaveformOutputTheLibraryPlaysThroughNoSound) {
   ASSERT_EQ(MikMod_Init(""), 0);
   EXPECT_EQ(md_driver, &drv_nos);
   EXPECT_STREQ(md_driver->Name, "No Sound");
-  module = loadModule(endlessToneModule());
+  module = test_support::loadModule(test_support::endlessToneModule());
   ASSERT_NE(module, nullptr);
   Player_Start(module);
   MikMod_Update();

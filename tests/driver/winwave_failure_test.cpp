@@ -1,14 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "driver/counting_memory.h"
 #include "driver/scripted_driver_test.h"
+#include "support/counting_memory.h"
 
 namespace audio_test {
 namespace {
 
 using platform::RecordedWaveCall;
 using platform::WaveCall;
+using test_support::CountingMemory;
 using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::Field;
@@ -40,7 +41,7 @@ TEST_F(WinWaveFailureTest, ARefusedOpenReportsTheLibrarysErrorForTheResult) {
     EXPECT_EQ(WinWave_MapError(c.result), c.error);
 
     CountingMemory::install(0);
-    restoreLibrarySettings();
+    test_support::restoreLibrarySettings();
     md_mode = modeWithoutSoftwareMixing;
     device.refuseOpen(c.result);
     device.clearCalls();

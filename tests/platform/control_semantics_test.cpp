@@ -268,7 +268,7 @@ TEST_P(ControlSemantics, ControlTextsAndRects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ControlSemantics, testing::ValuesIn(backends()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testParam) { return testParam.param.name; });
 
 }  // namespace
 }  // namespace platform

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                 &HeadlessDialog::pressCloseButton, "ok"},
         KeyCase{"CloseOtherwiseIsCancel", WS_EX_APPWINDOW, true, IDC_LIST, &HeadlessDialog::pressCloseButton,
                 "cancel"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(HeadlessDialogTest, PressesOnPicturesAndEmptySpaceReachTheDialog) {
   dialog().press({203, 13});

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathForms,
                                                   "/\xe6\x97\xa5\xe6\x9c\xac/\xe6\x9b\xb2.xm"},
                                          PathCase{"Emoji", u"\\tunes\\\U0001F3B5.it", "/tunes/\xf0\x9f\x8e\xb5.it"},
                                          PathCase{"SpacesAndDots", u"\\a b\\..\\c.d.s3m", "/a b/../c.d.s3m"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 struct UnusableHostPath {
   const char* name;
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnusableHostPaths,
                                          UnusableHostPath{"Latin1Name", "/home/ann/caf\xe9.mod"},
                                          UnusableHostPath{"TruncatedSequence", "/home/\xe6\x97.xm"},
                                          UnusableHostPath{"EncodedSurrogate", "/x/\xed\xa0\x80.xm"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(Paths, HostPathEncodesUnpairedSurrogateAsReplacement) {
   EXPECT_EQ(hostPath(std::u16string{u'\\', u'a', char16_t(0xD800)}), "/a\xef\xbf\xbd");

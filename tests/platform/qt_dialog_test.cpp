@@ -58,15 +58,20 @@ TEST_F(QtDialog, BuildsEachKindAsItsWidget) {
   }
 }
 
-TEST_F(QtDialog, StaticTextShowsPlainTextWithItsLineBreak) {
+TEST_F(QtDialog, StaticTextShowsPlainTextWithItsLineBreakAndWrapsOneParagraph) {
   auto* label = widgetAs<QLabel>(IDC_INFO);
   ASSERT_NE(label, nullptr);
   peer->control(IDC_INFO)->setText(u"Module name: <b>x</b>\r\nNumber of samples: 3");
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(label->text(), QStringLiteral("Module name: <b>x</b>\nNumber of samples: 3"));
   EXPECT_EQ(peer->control(IDC_INFO)->text(), u"Module name: <b>x</b>\r\nNumber of samples: 3");
-  EXPECT_TRUE(label->wordWrap());
+  EXPECT_FALSE(label->wordWrap()) << "each line keeps a line of its own";
+  EXPECT_TRUE(label->toolTip().isEmpty()) << "nothing was cut";
   EXPECT_EQ(label->alignment(), Qt::AlignLeft | Qt::AlignTop);
+  peer->control(IDC_INFO)->setText(u"One paragraph, long enough to need more than one line of the box to show it");
+  EXPECT_TRUE(label->wordWrap());
+  EXPECT_EQ(label->text(),
+            QStringLiteral("One paragraph, long enough to need more than one line of the box to show it"));
   EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
 }
 
@@ -181,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"EscapeOnListIsCancel", true, IDC_LIST, Qt::Key_Escape, {"cancel"}},
                     KeyCase{"EscapeOnButtonIsCancel", true, IDC_ABOUT, Qt::Key_Escape, {"cancel"}},
                     KeyCase{"EscapeOnSliderIsCancel", false, IDC_BAR, Qt::Key_Escape, {"cancel"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST_F(QtDialog, EscapeEndsWithTheProgramsCancelResult) {
   EXPECT_EQ(runModal([&] { QTest::keyClick(dialog().focusWidget(), Qt::Key_Escape); }), IDCANCEL);
@@ -238,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Close, QtDialogClose,
                          testing::Values(CloseCase{"CaptionOkButtonIsOk", WS_EX_CAPTIONOKBTN | WS_EX_APPWINDOW, "ok",
                                                    IDOK},
                                          CloseCase{"OtherDialogsCancel", 0, "cancel", IDCANCEL}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testParam) { return testParam.param.name; });
 
 class QtDialogMouse : public QtDialogFixture {
  protected:

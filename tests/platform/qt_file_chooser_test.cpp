@@ -191,7 +191,7 @@ TEST_P(QtSaveChooser, AddsTheSuffixAndPromptsOnlyWhenAsked) {
 
 INSTANTIATE_TEST_SUITE_P(Save, QtSaveChooser,
                          testing::Values(SaveCase{"Prompt", true, true}, SaveCase{"NoPrompt", false, false}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testParam) { return testParam.param.name; });
 
 TEST_F(QtFileChooser, RefusedPathIsExplainedAndTheDialogShownAgain) {
   const QString backslash = touch(QStringLiteral("a\\b.mod"));

@@ -94,25 +94,25 @@ TEST_P(QtListBoxUserInput, NeverDeselects) {
 
 INSTANTIATE_TEST_SUITE_P(
     Input, QtListBoxUserInput,
-    testing::Values(UserInput{"CtrlClickOnTheSelectedEntry",
-                              [](QtListBoxTest& t) { t.clickRow(1, Qt::ControlModifier); }},
-                    UserInput{"CtrlSpace",
-                              [](QtListBoxTest& t) { QTest::keyClick(t.widget_, Qt::Key_Space, Qt::ControlModifier); }},
-                    UserInput{"ClickOnEmptySpace",
-                              [](QtListBoxTest& t) {
-                                QTest::mouseClick(t.widget_->viewport(), Qt::LeftButton, {},
-                                                  QPoint(5, t.widget_->viewport()->height() - 3));
-                              }},
-                    UserInput{"CtrlClickOnEmptySpace",
-                              [](QtListBoxTest& t) {
-                                QTest::mouseClick(t.widget_->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                                                  QPoint(5, t.widget_->viewport()->height() - 3));
-                              }},
-                    UserInput{"DoubleClickOnTheSelectedEntry",
-                              [](QtListBoxTest& t) {
-                                QTest::mouseDClick(t.widget_->viewport(), Qt::LeftButton, {}, t.centreOf(1));
-                              }}),
-    [](const auto& info) { return info.param.name; });
+    testing::Values(
+        UserInput{"CtrlClickOnTheSelectedEntry", [](QtListBoxTest& test) { test.clickRow(1, Qt::ControlModifier); }},
+        UserInput{"CtrlSpace",
+                  [](QtListBoxTest& test) { QTest::keyClick(test.widget_, Qt::Key_Space, Qt::ControlModifier); }},
+        UserInput{"ClickOnEmptySpace",
+                  [](QtListBoxTest& test) {
+                    QTest::mouseClick(test.widget_->viewport(), Qt::LeftButton, {},
+                                      QPoint(5, test.widget_->viewport()->height() - 3));
+                  }},
+        UserInput{"CtrlClickOnEmptySpace",
+                  [](QtListBoxTest& test) {
+                    QTest::mouseClick(test.widget_->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                      QPoint(5, test.widget_->viewport()->height() - 3));
+                  }},
+        UserInput{"DoubleClickOnTheSelectedEntry",
+                  [](QtListBoxTest& test) {
+                    QTest::mouseDClick(test.widget_->viewport(), Qt::LeftButton, {}, test.centreOf(1));
+                  }}),
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST_F(QtListBoxTest, TappingAnEntrySelectsIt) {
   show();

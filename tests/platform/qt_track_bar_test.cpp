@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"PageUp", Qt::Key_PageUp, TB_PAGEUP, 40},
                     KeyCase{"PageDown", Qt::Key_PageDown, TB_PAGEDOWN, 60}, KeyCase{"Home", Qt::Key_Home, TB_TOP, 0},
                     KeyCase{"End", Qt::Key_End, TB_BOTTOM, 100}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testParam) { return testParam.param.name; });
 
 TEST_F(QtTrackBarTest, EveryDragStepNotifiesWithTheNewPosition) {
   show();

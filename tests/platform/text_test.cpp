@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Text, Utf8RoundTrip,
                                          Utf8Case{"SurrogatePair", u"\U0001F3B5", "\xf0\x9f\x8e\xb5"},
                                          Utf8Case{"LargestCodePoint", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
                                          Utf8Case{"Euro", u"\u20ac", "\xe2\x82\xac"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
 
 struct InvalidUtf8Case {
   const char* name;
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidUtf8Case{"EncodedSurrogate", "\xed\xa0\x80"},
                     InvalidUtf8Case{"AboveUnicode", "\xf4\x90\x80\x80"},
                     InvalidUtf8Case{"FiveByteLead", "\xf8\x88\x80\x80\x80"}, InvalidUtf8Case{"ByteFF", "\xff"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(Text, UnpairedSurrogatesEncodeAsReplacementCharacter) {
   EXPECT_EQ(encodeUtf8(std::u16string{u'a', char16_t(0xD83C), u'b'}),
@@ -87,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Text, Windows1252,
                                          Windows1252Case{0x99, u'\u2122'}, Windows1252Case{0x9D, u'\u009d'},
                                          Windows1252Case{0x9F, u'\u0178'}, Windows1252Case{0xA0, u'\u00a0'},
                                          Windows1252Case{0xE9, u'\u00e9'}, Windows1252Case{0xFF, u'\u00ff'}),
-                         [](const auto& info) {
+                         [](const auto& testParam) {
                            char name[8];
-                           std::snprintf(name, sizeof name, "Byte%02X", info.param.byte);
+                           std::snprintf(name, sizeof name, "Byte%02X", testParam.param.byte);
                            return std::string(name);
                          });
 
@@ -98,37 +98,6 @@ TEST(Text, Windows1252KeepsEveryByteIncludingZero) {
 }
 
 TEST(Text, FromAsciiWidensEachCharacter) { EXPECT_EQ(fromAscii("Loomtune 1.2"), u"Loomtune 1.2"); }
-
-TEST(FormatText, ModuleInformation) {
-  EXPECT_EQ(formatText(u"Module name: %S\nNumber of samples: %d", "Caf\xe9 \x80 tune", 31),
-            u"Module name: Caf\u00e9 \u20ac tune\nNumber of samples: 31");
-}
-
-TEST(FormatText, NullNarrowTextShowsEmpty) {
-  EXPECT_EQ(formatText(u"Module name: %S|", static_cast<const char*>(nullptr)), u"Module name: |");
-}
-
-TEST(FormatText, CLibraryNumbers) {
-  EXPECT_EQ(formatText(u"%.1fs", 0.8), u"0.8s");
-  EXPECT_EQ(formatText(u"%.1fs", 2.25), u"2.2s");  // 2.25 is exact: the C library rounds to even
-  EXPECT_EQ(formatText(u"%d%%", 75), u"75%");
-  EXPECT_EQ(formatText(u"%d ms", -500), u"-500 ms");
-  EXPECT_EQ(formatText(u"[%5d|%-4d|%03d]", 42, 7, 5), u"[   42|7   |005]");
-  EXPECT_EQ(formatText(u"%u %x %ld", 4000000000u, 255u, 1234567890123L), u"4000000000 ff 1234567890123");
-}
-
-TEST(FormatText, WideTextAndCharacters) {
-  EXPECT_EQ(formatText(u"%s: %c", u"\u65e5\u672c", static_cast<int>(u'\u0141')), u"\u65e5\u672c: \u0141");
-  EXPECT_EQ(formatText(u"[%-4S][%3S]", "ab", "c"), u"[ab  ][  c]");
-}
-
-TEST(FormatText, ArgumentsAfterNarrowTextStayInStep) {
-  EXPECT_EQ(formatText(u"%S %d %S %.1f", "a", 1, "b", 1.5), u"a 1 b 1.5");
-}
-
-TEST(FormatText, TextWithoutConversionsIsCopied) {
-  EXPECT_EQ(formatText(u"\u65e5\u672c \U0001F3B5"), u"\u65e5\u672c \U0001F3B5");
-}
 
 }  // namespace
 }  // namespace platform

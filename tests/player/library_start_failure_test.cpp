@@ -3,16 +3,13 @@
 
 #include "platform/system/text.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
 
 using platform::HeadlessDialog;
-
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
 
 std::u16string failureMessage(int error) {
   return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
@@ -22,7 +19,22 @@ test_support::ShortSong song(const std::string& name) {
   return {.songName = name, .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6};
 }
 
-using LibraryStartFailureTest = PlayerFixture;
+class LibraryStartFailureTest : public PlayerFixture {
+ protected:
+  // After a start that failed: no tick, no module, the slider at its start.
+  static void expectRestsStopped(const CMainDlg& dialog, HeadlessDialog& window) {
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+  }
+
+  // After a play that failed: resting stopped, and no song shown.
+  void expectShowsNoSong(const CMainDlg& dialog, HeadlessDialog& window) const {
+    expectRestsStopped(dialog, window);
+    EXPECT_EQ(informationText(window), u"");
+    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+  }
+};
 
 TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayTriesAgainAndReports) {
   const std::string path = writeSong("tune.mod", song("Tune"));
@@ -34,20 +46,17 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
     windows.setModalDuration(10000);
     const std::size_t opens = deviceOpens();
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
 
     EXPECT_EQ(deviceOpens(), opens + 1) << "play did not try the device again";
     ASSERT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(windows.messages[0], failureMessage(MMERR_OPENING_AUDIO));
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_EQ(informationText(window), u"");
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    expectShowsNoSong(dialog, window);
     windows.advance(10000);
     EXPECT_EQ(windows.messages.size(), 1u);
 
     output.refuseOpen(platform::MMSYSERR_NOERROR);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Tune", 31));
     EXPECT_EQ(windows.messages.size(), 1u);
@@ -74,16 +83,13 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
     ASSERT_EQ(windows.messages.size(), 1u) << "one box for each entry";
     EXPECT_EQ(windows.messages[0], failureMessage(MMERR_DETECTING_DEVICE));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_EQ(informationText(window), u"");
-    EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+    expectShowsNoSong(dialog, window);
     windows.advance(10000);
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
 
     output.setDeviceCount(1);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
   });
@@ -97,13 +103,11 @@ TEST_F(LibraryStartFailureTest, PauseWithNoDeviceRestsStoppedSilentlyAndPlayRepo
     playOnePeriod();
     output.setDeviceCount(0);
 
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_TRUE(windows.messages.empty());
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    expectRestsStopped(dialog, window);
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_FALSE(Player_Active());
   });

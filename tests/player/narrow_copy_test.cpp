@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostNameCase{"Cjk", u"\\\u65e5\u672c\\\u66f2.s3m", "/\xe6\x97\xa5\xe6\x9c\xac/\xe6\x9b\xb2.s3m"},
                       HostNameCase{"SurrogatePair", u"\\\U0001D11E.it", "/\xf0\x9d\x84\x9e.it"},
                       HostNameCase{"Relative", u"mods\\tune.mod", "mods/tune.mod"}, HostNameCase{"Empty", u"", ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& testParam) { return std::string(testParam.param.label); });
 
 TEST(NarrowCopy, TheLongestPathOfThreeByteCharactersFitsTheFileName) {
   std::array<char16_t, pathBufferUnits> source{};

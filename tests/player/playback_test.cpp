@@ -7,9 +7,9 @@
 
 #include "app/resource_ids.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
@@ -17,11 +17,6 @@ namespace {
 using platform::HeadlessDialog;
 using platform::WaveCall;
 using test_support::ShortSong;
-
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
-constexpr int previousCell = 2;
-constexpr int nextCell = 3;
 
 // 40 positions of 4 rows at speed 6: about half a second each, 19 s in all.
 ShortSong longSong(const std::string& name) {
@@ -103,7 +98,7 @@ TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
       dialog.SetDlgItemText(resource::informationText, u"as it was");
       output.clearCalls();
 
-      test_support::tapCell(dialog, window, playCell);
+      test_support::tapCell(dialog, window, StripCell::Play);
       windows.advance(5000);
 
       EXPECT_FALSE(window.timerRunning(playbackTimerId));
@@ -120,7 +115,7 @@ TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
 
     EXPECT_EQ(informationText(window), u"Module name: Intro\nNumber of samples: 12");
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMin(), 0);
@@ -238,7 +233,7 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Last", 31));
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(playingSongName(), "Last");
     EXPECT_EQ(PlayerState.module->sngpos, 0);
@@ -335,7 +330,7 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
     for (int tick = 0; tick < 3; ++tick) playOnePeriod();
     ASSERT_GT(PlayerState.module->sngpos, 0);
 
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_FALSE(window.timerRunning(playbackTimerId));
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
@@ -345,7 +340,7 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
     windows.advance(5000);
     EXPECT_EQ(output.countOf(WaveCall::Write), writes) << "sound was mixed while paused";
 
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(PlayerState.module->sngpos, 0);
     playOnePeriod();
@@ -366,7 +361,7 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
     playOnePeriod();
     window.tapListEntry(resource::playList, 1);
 
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
 
     EXPECT_EQ(playingSongName(), "Played");
     EXPECT_FALSE(Player_Active());
@@ -381,7 +376,7 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
 TEST_F(PlaybackTest, PauseBeforeAnythingPlayedRestartsTheLibraryWithNoModule) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     const std::size_t opens = deviceOpens();
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(deviceOpens(), opens + 1);
     EXPECT_EQ(PlayerState.module, nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
@@ -399,12 +394,12 @@ TEST_F(PlaybackTest, PreviousAndNextStepTheSelectionAndPlay) {
     for (const std::string& song : songs) addFile(dialog, song);
     dialog.m_list.SetCurSel(1);
 
-    test_support::tapCell(dialog, window, nextCell);
+    test_support::tapCell(dialog, window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 2);
     EXPECT_EQ(playingSongName(), "Two");
 
-    test_support::tapCell(dialog, window, previousCell);
-    test_support::tapCell(dialog, window, previousCell);
+    test_support::tapCell(dialog, window, StripCell::Rewind);
+    test_support::tapCell(dialog, window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
     EXPECT_EQ(playingSongName(), "Zero");
     EXPECT_TRUE(Player_Active());
@@ -414,7 +409,7 @@ TEST_F(PlaybackTest, PreviousAndNextStepTheSelectionAndPlay) {
 struct NoNeighbourCase {
   const char* label;
   int selection;  // -1: none
-  int cell;
+  StripCell cell;
 };
 
 void PrintTo(const NoNeighbourCase& command, std::ostream* out) { *out << command.label; }
@@ -447,11 +442,11 @@ TEST_P(NoNeighbour, ChangesNothingAndThePlayingModuleGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, NoNeighbour,
-                         ::testing::Values(NoNeighbourCase{"PreviousAtTheFirst", 0, previousCell},
-                                           NoNeighbourCase{"NextAtTheLast", 2, nextCell},
-                                           NoNeighbourCase{"PreviousWithoutSelection", -1, previousCell},
-                                           NoNeighbourCase{"NextWithoutSelection", -1, nextCell}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ::testing::Values(NoNeighbourCase{"PreviousAtTheFirst", 0, StripCell::Rewind},
+                                           NoNeighbourCase{"NextAtTheLast", 2, StripCell::FastForward},
+                                           NoNeighbourCase{"PreviousWithoutSelection", -1, StripCell::Rewind},
+                                           NoNeighbourCase{"NextWithoutSelection", -1, StripCell::FastForward}),
+                         [](const auto& testParam) { return std::string(testParam.param.label); });
 
 TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
   const std::string playing = writeSong("playing.mod", longSong("Playing"));

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int playCell = 0;
 constexpr int waitLimitMs = 20000;
 
 // Loud enough that mixed music, not the backend's silence, was written.
@@ -88,7 +87,7 @@ TEST_F(QtPlaybackTest, PlayOnARealWindowPlaysTheSongAndTheSliderFollowsIt) {
     dialog.m_paths[0] = programPath;
     dialog.m_list.SetCurSel(0);
 
-    const platform::Point play = test_support::cellCentre(dialog, playCell);
+    const platform::Point play = test_support::cellCentre(dialog, StripCell::Play);
     QTest::mouseClick(&shown.dialog, Qt::LeftButton, Qt::NoModifier, QPoint(play.x, play.y));
 
     const bool followed = QTest::qWaitFor([&] { return dialog.m_positionSlider.GetPos() >= 3; }, waitLimitMs);

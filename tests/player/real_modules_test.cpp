@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
@@ -169,8 +169,8 @@ TEST_P(RealModule, PlaysWithTheNameAndSampleCountOfItsHeader) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles()), [](const auto& info) {
-  std::string name = info.param.substr(0, info.param.size() - 4);
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles()), [](const auto& testParam) {
+  std::string name = testParam.param.substr(0, testParam.param.size() - 4);
   std::replace_if(
       name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return name;
@@ -210,8 +210,8 @@ TEST_P(ExampleModule, PlaysToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleModule,
                          ::testing::Values(Example{"loom-shuttle.mod", "Loom shuttle"},
                                            Example{"night-weave.mod", "Night weave"}),
-                         [](const auto& info) {
-                           std::string name = info.param.fileName;
+                         [](const auto& testParam) {
+                           std::string name = testParam.param.fileName;
                            name.resize(name.find('.'));
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;

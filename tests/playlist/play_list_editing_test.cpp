@@ -16,8 +16,6 @@ using test_support::withMainWindow;
 
 namespace {
 
-constexpr int addCell = 12;
-
 struct Entry {
   std::u16string name;
   std::u16string path;
@@ -146,8 +144,8 @@ TEST_P(PlayListEditTest, KeepsNamesAndPathsInStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RemoveAndMove, PlayListEditTest, ::testing::ValuesIn(editCases),
-                         [](const ::testing::TestParamInfo<EditCase>& info) {
-                           return std::string(info.param.testName);
+                         [](const ::testing::TestParamInfo<EditCase>& testParam) {
+                           return std::string(testParam.param.testName);
                          });
 
 // ---------------------------------------------------------------- adding
@@ -160,7 +158,7 @@ class AddFileTest : public ::testing::Test {
 TEST_F(AddFileTest, AsksForOneModuleFileOwnedByTheMainWindow) {
   system.answerNextFileDialog("/My Documents/songs/tune.xm");
   withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
-    tapCell(dialog, window, addCell);
+    tapCell(dialog, window, StripCell::Plus);
     ASSERT_EQ(system.fileRequests.size(), 1u);
     const platform::FileChooserRequest& request = system.fileRequests[0];
     EXPECT_FALSE(request.save);
@@ -241,7 +239,7 @@ TEST_F(AddFileTest, AFullListSaysSoWithoutAskingForAFile) {
     window.tapListEntry(1032, 7);
     const std::vector<Entry> before = entriesOf(dialog);
 
-    tapCell(dialog, window, addCell);
+    tapCell(dialog, window, StripCell::Plus);
     EXPECT_EQ(system.fileRequests.size(), 50u) << "the 51st add opened the file dialog";
     ASSERT_EQ(system.messages.size(), 1u);
     EXPECT_NE(system.messages[0].find(u"full (50 entries)"), std::u16string::npos);

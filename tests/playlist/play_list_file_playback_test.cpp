@@ -4,8 +4,8 @@
 #include <string>
 
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/player_fixture.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,15 +89,6 @@ TEST_F(PlayListFileTest, SavesTheTwoEntryExampleByteForByte) {
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
   });
   EXPECT_THAT(windows.messages, IsEmpty());
-  ASSERT_EQ(windows.fileRequests.size(), 1u);
-  const auto& request = windows.fileRequests[0];
-  EXPECT_TRUE(request.save);
-  EXPECT_EQ(request.owner, nullptr);
-  EXPECT_EQ(request.filters, playListFilters);
-  EXPECT_EQ(request.defaultExtension, u"mpl");
-  EXPECT_EQ(request.initialName, u"list.mpl");
-  EXPECT_TRUE(request.overwritePrompt);
-  EXPECT_TRUE(request.hideReadOnly);
 }
 
 TEST_F(PlayListFileTest, LoadsTheTwoEntryExampleWithTheFirstSelected) {
@@ -107,16 +99,44 @@ TEST_F(PlayListFileTest, LoadsTheTwoEntryExampleWithTheFirstSelected) {
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
   });
   EXPECT_THAT(windows.messages, IsEmpty());
+}
+
+// What the file dialog is asked for each: the same filters and options, and
+// for saving a suffix and a proposed name.
+struct RequestCase {
+  const char* name;
+  bool save;
+  std::u16string defaultExtension;
+  std::u16string initialName;
+};
+
+void PrintTo(const RequestCase& c, std::ostream* out) { *out << c.name; }
+
+class PlayListFileRequest : public PlayListFileTest, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(PlayListFileRequest, AsksTheFileDialogForAPlayList) {
+  const RequestCase& c = GetParam();
+  inMainWindow([&](CMainDlg& dialog) {
+    fill(dialog, {u"\\a.mod", u"b.xm"});
+    c.save ? save(dialog) : load(dialog, twoEntryExample);
+  });
   ASSERT_EQ(windows.fileRequests.size(), 1u);
   const auto& request = windows.fileRequests[0];
-  EXPECT_FALSE(request.save);
+  EXPECT_EQ(request.save, c.save);
   EXPECT_EQ(request.owner, nullptr);
   EXPECT_EQ(request.filters, playListFilters);
-  EXPECT_EQ(request.defaultExtension, u"");
-  EXPECT_EQ(request.initialName, u"");
+  EXPECT_EQ(request.defaultExtension, c.defaultExtension);
+  EXPECT_EQ(request.initialName, c.initialName);
   EXPECT_TRUE(request.overwritePrompt);
   EXPECT_TRUE(request.hideReadOnly);
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveAndLoad, PlayListFileRequest,
+                         ::testing::Values(RequestCase{"Save", true, u"mpl", u"list.mpl"},
+                                           RequestCase{"Load", false, u"", u""}),
+                         [](const ::testing::TestParamInfo<RequestCase>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
 
 TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) {
   std::string fiftyRecords;

@@ -18,10 +18,10 @@
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "robustness/module_corpus.h"
 #include "robustness/scramble.h"
+#include "support/player_fixture.h"
 
 namespace robustness {
 namespace {
@@ -29,10 +29,6 @@ namespace {
 using platform::HeadlessDialog;
 using player_test::informationFor;
 using test_support::ShortSong;
-
-constexpr int playCell = 0;
-constexpr int nextCell = 3;
-constexpr int openCell = 10;
 
 // A damaged module that loads plays for this many ticks before the user skips it.
 constexpr int ticksOfALoadedCopy = 3;
@@ -77,7 +73,7 @@ class BadModuleFixture : public player_test::PlayerFixture {
       }
       if (dialog.m_list.GetCurSel() != entry) continue;
       if (Player_Active()) {
-        test_support::tapCell(dialog, window, nextCell);
+        test_support::tapCell(dialog, window, StripCell::FastForward);
       } else {
         playOnePeriod();
       }
@@ -122,7 +118,7 @@ TEST_P(DamagedModules, ArePlayedOrPassedOverAndTheNextGoodEntryPlays) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addAll(dialog, paths);
     dialog.m_list.SetCurSel(0);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     ASSERT_TRUE(Player_Active());
     playOnePeriod();
     ASSERT_FALSE(Player_Active()) << "the lead song did not end within a tick";
@@ -158,10 +154,10 @@ class UnusableFiles : public BadModuleFixture {
     const std::string list = writePlayList(hostPaths);
     runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
       windows.answerNextFileDialog(list);
-      test_support::tapCell(dialog, window, openCell);
+      test_support::tapCell(dialog, window, StripCell::Open);
       ASSERT_EQ(dialog.m_list.GetCount(), static_cast<int>(hostPaths.size()));
       ASSERT_EQ(dialog.m_list.GetCurSel(), 0);
-      test_support::tapCell(dialog, window, playCell);
+      test_support::tapCell(dialog, window, StripCell::Play);
       ASSERT_TRUE(Player_Active());
       playOnePeriod();
       playOnePeriod();

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
 #include "robustness/play_list_corpus.h"
 #include "robustness/scramble.h"
+#include "support/player_fixture.h"
 
 namespace robustness {
 namespace {
@@ -18,9 +18,6 @@ namespace {
 using platform::HeadlessDialog;
 using player_test::informationFor;
 
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
-constexpr int openCell = 10;
 constexpr char16_t overCapacityMessage[] =
     u"A play list holds 50 entries: only the first 50 entries of the file were loaded.";
 
@@ -35,14 +32,14 @@ TEST_F(BadPlayListPlayback, EveryEntryIsPassedOverAndAGoodListPlaysAfterwards) {
       const ExpectedLoad expected = expectedLoad(file.bytes, CMainDlg::playListCapacity);
       windows.messages.clear();
       windows.answerNextFileDialog(writeModule(file.name, file.bytes));
-      test_support::tapCell(dialog, window, openCell);
+      test_support::tapCell(dialog, window, StripCell::Open);
       ASSERT_EQ(dialog.m_list.GetCount(), static_cast<int>(expected.characters.size()));
       EXPECT_EQ(windows.messages.size(), expected.overCapacity ? 1u : 0u);
       if (dialog.m_list.GetCount() == 0) continue;
 
       const std::size_t opens = deviceOpens();
       dialog.m_list.SetCurSel(0);
-      test_support::tapCell(dialog, window, playCell);
+      test_support::tapCell(dialog, window, StripCell::Play);
       for (int entry = 0; entry < dialog.m_list.GetCount(); ++entry) {
         ASSERT_EQ(dialog.m_list.GetCurSel(), entry);
         EXPECT_EQ(PlayerState.module, nullptr) << "entry " << entry << " loaded a module";
@@ -53,15 +50,15 @@ TEST_F(BadPlayListPlayback, EveryEntryIsPassedOverAndAGoodListPlaysAfterwards) {
       EXPECT_EQ(dialog.m_list.GetCurSel(), dialog.m_list.GetCount() - 1) << "the advance went past the last entry";
       EXPECT_EQ(deviceOpens(), opens + static_cast<std::size_t>(dialog.m_list.GetCount())) << "an entry was not tried";
       EXPECT_EQ(windows.messages.size(), expected.overCapacity ? 1u : 0u);
-      test_support::tapCell(dialog, window, pauseCell);
+      test_support::tapCell(dialog, window, StripCell::Pause);
       EXPECT_FALSE(window.timerRunning(playbackTimerId));
     }
 
     windows.messages.clear();
     windows.answerNextFileDialog(writeModule("good.mpl", {}));
-    test_support::tapCell(dialog, window, openCell);
+    test_support::tapCell(dialog, window, StripCell::Open);
     addFile(dialog, song);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Song", 31));
     EXPECT_TRUE(windows.messages.empty());

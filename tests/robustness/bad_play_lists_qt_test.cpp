@@ -36,7 +36,6 @@ using platform::QtWindowSystem;
 using platform::ShownDialog;
 using platform::ShownKind;
 
-constexpr int openCell = 10;
 constexpr int watchdogMs = 60000;
 constexpr char16_t overCapacityMessage[] =
     u"A play list holds 50 entries: only the first 50 entries of the file were loaded.";
@@ -161,7 +160,7 @@ TEST_F(BadPlayListsQt, LoadWithoutHarmAndKeepAtMostFiftyEntries) {
       SCOPED_TRACE(file.name);
       messages.clear();
       typeIntoNextFileDialog(folder.path() / file.name);
-      tap(window, test_support::cellCentre(dialog, openCell));
+      tap(window, test_support::cellCentre(dialog, StripCell::Open));
       EXPECT_EQ(windows.queuedShownActions(), 0u) << "no file dialog was shown";
       expectLoaded(window, expectedLoad(file.bytes, CMainDlg::playListCapacity));
     }

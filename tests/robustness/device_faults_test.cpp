@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,8 +16,9 @@
 #include "driver/winwave_driver.h"
 #include "platform/system/text.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "player/player_state.h"
+#include "support/counting_memory.h"
+#include "support/player_fixture.h"
 
 namespace robustness {
 namespace {
@@ -27,47 +27,12 @@ using platform::HeadlessDialog;
 using platform::ScriptedWaveOutput;
 using platform::WaveCall;
 using player_test::informationFor;
+using test_support::CountingMemory;
 using test_support::ShortSong;
-
-constexpr int playCell = 0;
-constexpr int pauseCell = 1;
-constexpr int previousCell = 2;
-constexpr int nextCell = 3;
-constexpr int optionsCell = 4;
 
 // How long a message box stays open on the test clock: a tick left running
 // would fire inside it.
 constexpr unsigned messageOpenMs = 5000;
-
-// The driver's buffers, from the library's allocator, with the blocks still
-// held known and one chosen allocation refused.
-class DriverBuffers {
- public:
-  static void install() {
-    live_.clear();
-    refuseAt_ = 0;
-    WinWave_SetMemory({allocate, release});
-  }
-  static void uninstall() { WinWave_SetMemory(WinWave_LibraryMemory); }
-  // The n-th allocation from now (1 = next) fails.
-  static void refuse(int n) { refuseAt_ = n; }
-  static std::size_t held() { return live_.size(); }
-
- private:
-  static void* allocate(std::size_t count, std::size_t size) {
-    if (refuseAt_ > 0 && --refuseAt_ == 0) return nullptr;
-    void* block = MikMod_calloc(count, size);
-    if (block) live_.insert(block);
-    return block;
-  }
-  static void release(void* block) {
-    live_.erase(block);
-    MikMod_free(block);
-  }
-
-  static inline std::set<void*> live_;
-  static inline int refuseAt_ = 0;
-};
 
 std::u16string failureMessage(int error) {
   return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
@@ -94,7 +59,7 @@ DeviceFault prepareRefused(const char* name, platform::WaveResult result, int at
 }
 
 DeviceFault allocationFails(const char* name, int atAllocation) {
-  return {name, [atAllocation](ScriptedWaveOutput&) { DriverBuffers::refuse(atAllocation); },
+  return {name, [atAllocation](ScriptedWaveOutput&) { CountingMemory::refuse(atAllocation); },
           [](ScriptedWaveOutput&) {}, MMERR_OUT_OF_MEMORY, false};
 }
 
@@ -153,8 +118,8 @@ ShortSong longSong(const std::string& name) {
 
 class DeviceFaultFixture : public player_test::PlayerFixture {
  protected:
-  DeviceFaultFixture() { DriverBuffers::install(); }
-  ~DeviceFaultFixture() override { DriverBuffers::uninstall(); }
+  DeviceFaultFixture() { CountingMemory::install(); }
+  ~DeviceFaultFixture() override { CountingMemory::uninstall(); }
 
   void addSongs(CMainDlg& dialog) {
     addFile(dialog, writeSong("first.mod", {.songName = "First"}));
@@ -164,14 +129,14 @@ class DeviceFaultFixture : public player_test::PlayerFixture {
 
   void play(CMainDlg& dialog, HeadlessDialog& window, int entry) {
     dialog.m_list.SetCurSel(entry);
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     ASSERT_TRUE(Player_Active());
   }
 
   // A play with the device healthy plays the selected entry, and the tick mixes into the device.
   void expectPlays(CMainDlg& dialog, HeadlessDialog& window, const std::u16string& songName) {
     const std::size_t messages = windows.messages.size();
-    test_support::tapCell(dialog, window, playCell);
+    test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(songName, 31));
     EXPECT_EQ(window.timerPeriod(playbackTimerId), static_cast<unsigned>(PlaybackTimerPeriod()));
@@ -194,17 +159,17 @@ class DeviceFaults : public DeviceFaultFixture, public ::testing::WithParamInter
         play(dialog, window, lastEntry);
         dialog.m_list.SetCurSel(middleEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, playCell);
+        test_support::tapCell(dialog, window, StripCell::Play);
         return;
       case Action::Next:
         play(dialog, window, firstEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, nextCell);
+        test_support::tapCell(dialog, window, StripCell::FastForward);
         return;
       case Action::Previous:
         play(dialog, window, lastEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, previousCell);
+        test_support::tapCell(dialog, window, StripCell::Rewind);
         return;
       case Action::Advance:
         play(dialog, window, firstEntry);
@@ -216,13 +181,13 @@ class DeviceFaults : public DeviceFaultFixture, public ::testing::WithParamInter
       case Action::Pause:
         play(dialog, window, middleEntry);
         fault.inject(output);
-        test_support::tapCell(dialog, window, pauseCell);
+        test_support::tapCell(dialog, window, StripCell::Pause);
         return;
       case Action::Options:
         play(dialog, window, middleEntry);
         fault.inject(output);
         windows.onNextDialog([](HeadlessDialog& options) { options.pressEscape(); });
-        test_support::tapCell(dialog, window, optionsCell);
+        test_support::tapCell(dialog, window, StripCell::List);
         return;
     }
   }
@@ -252,7 +217,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_FALSE(output.isOpen()) << "the device was left open";
-    EXPECT_EQ(DriverBuffers::held(), 0u) << "buffers of the failed start were kept";
+    EXPECT_EQ(CountingMemory::held(), 0u) << "buffers of the failed start were kept";
 
     // Nothing happens by itself afterwards.
     const std::size_t messages = windows.messages.size();
@@ -262,7 +227,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
 
     if (fault.lasts) {
       // Each play tries the device again and says so once more.
-      test_support::tapCell(dialog, window, playCell);
+      test_support::tapCell(dialog, window, StripCell::Play);
       ASSERT_EQ(windows.messages.size(), messages + 1);
       EXPECT_EQ(windows.messages.back(), told.front());
       EXPECT_FALSE(window.timerRunning(playbackTimerId));
@@ -305,7 +270,7 @@ TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
     output.answerStillPlaying(GetParam());
     output.clearCalls();
 
-    test_support::tapCell(dialog, window, nextCell);
+    test_support::tapCell(dialog, window, StripCell::FastForward);
 
     const auto sleeps = output.callsOf(WaveCall::Sleep);
     EXPECT_EQ(sleeps.size(), static_cast<std::size_t>(GetParam()));
@@ -313,7 +278,7 @@ TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
     EXPECT_TRUE(windows.messages.empty());
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Middle", 31));
-    EXPECT_EQ(DriverBuffers::held(), 5u) << "the buffers of the device closed late were kept";
+    EXPECT_EQ(CountingMemory::held(), 5u) << "the buffers of the device closed late were kept";
     playOnePeriod();
     EXPECT_GT(output.countOf(WaveCall::Write), 0u);
   });
@@ -339,7 +304,7 @@ TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTh
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
 
-    test_support::tapCell(dialog, window, pauseCell);
+    test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(output.queuedBuffers(), 0u);
     EXPECT_FALSE(window.timerRunning(playbackTimerId));
     expectPlays(dialog, window, u"Middle");

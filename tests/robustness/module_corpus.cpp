@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "robustness/module_structure.h"
 #include "robustness/scramble.h"
 #include "support/module_writer.h"
 
@@ -12,8 +13,11 @@ namespace robustness {
 namespace {
 
 const std::filesystem::path musicFolder = "/usr/share/games/tecnoballz/musics";
+const std::filesystem::path fastTrackerFolder = "/usr/share/games/bomberclone/music";
 constexpr char generatedProtracker[] = "generated.mod";
 constexpr char generatedScreamTracker[] = "generated.s3m";
+constexpr char generatedFastTracker[] = "generated.xm";
+constexpr char generatedImpulseTracker[] = "generated.it";
 
 // Where ProTracker's and Scream Tracker's headers, order lists and sample
 // tables end; most loaders decide there whether they read a file at all.
@@ -25,6 +29,53 @@ constexpr std::size_t maxFlips = 16;
 
 test_support::ModuleSpec generatedSong() {
   return test_support::shortSong({.songName = "Seed song", .sampleCount = 5, .positionCount = 6, .ticksPerRow = 2});
+}
+
+std::vector<std::string> filesEndingIn(const std::filesystem::path& folder, const std::string& extension) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == extension) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every channel of 32 plays: each position starts a note of one instrument
+// on every channel, then of the next (the last ones lie at the end of the
+// file). The instruments have short and long, 8- and 16-bit samples, most of
+// them looped, with volume envelopes in XM files, and one of them is empty.
+test_support::ModuleSpec manyChannelSong(bool envelopes = true) {
+  using test_support::Waveform;
+  constexpr int channels = 32;
+  constexpr int instruments = 24;
+  constexpr int positions = 4;
+  const Waveform waves[] = {Waveform::Square, Waveform::Sine, Waveform::Sawtooth, Waveform::Noise};
+  test_support::ModuleSpec module{.songName = "Many channels", .samples = {}, .patterns = {}, .orders = {}};
+  module.channelCount = channels;
+  module.initialSpeed = 3;
+  for (int i = 0; i < instruments; ++i) {
+    test_support::SampleSpec sample{.name = "instrument " + std::to_string(i + 1),
+                                    .waveform = waves[i % 4],
+                                    .lengthBytes = i % 3 == 0 ? 3000 + 8 * i : 400 + 8 * i,
+                                    .loop = i % 4 != 3,
+                                    .loopStartBytes = i % 2 == 0 ? 0 : 200,
+                                    .bits = i % 2 == 0 ? 16 : 8};
+    if (envelopes && i % 2 == 0) sample.volumeEnvelope = {.points = {{0, 64}, {6, 40}, {30, 10}}, .sustainPoint = 1};
+    if (i == instruments / 2) sample.lengthBytes = 0;
+    module.samples.push_back(sample);
+  }
+  for (int position = 0; position < positions; ++position) {
+    test_support::Pattern pattern(channels, 16);
+    for (int channel = 0; channel < channels; ++channel) {
+      const int instrument = (position * channels / 2 + channel) % instruments + 1;
+      pattern.rows[0][static_cast<std::size_t>(channel)] = {.note = 13 + channel % 24, .sample = instrument};
+      pattern.rows[4][static_cast<std::size_t>(channel)] = {.note = 25, .sample = instrument % instruments + 1};
+    }
+    module.patterns.push_back(pattern);
+    module.orders.push_back(position);
+  }
+  return module;
 }
 
 Bytes readAll(const std::filesystem::path& path) {
@@ -59,12 +110,14 @@ std::vector<std::size_t> cutPoints(std::size_t size, Scramble& scramble) {
 
 std::vector<std::string> seedModuleNames() {
   std::vector<std::string> names = {generatedProtracker, generatedScreamTracker};
-  std::vector<std::string> real;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(musicFolder, error)) {
-    if (entry.path().extension() == ".mod") real.push_back(entry.path().filename().string());
-  }
-  std::sort(real.begin(), real.end());
+  const std::vector<std::string> real = filesEndingIn(musicFolder, ".mod");
+  names.insert(names.end(), real.begin(), real.end());
+  return names;
+}
+
+std::vector<std::string> truncationSeedNames() {
+  std::vector<std::string> names = {generatedFastTracker, generatedImpulseTracker};
+  const std::vector<std::string> real = filesEndingIn(fastTrackerFolder, ".xm");
   names.insert(names.end(), real.begin(), real.end());
   return names;
 }
@@ -72,7 +125,19 @@ std::vector<std::string> seedModuleNames() {
 Bytes seedModule(const std::string& name) {
   if (name == generatedProtracker) return test_support::protrackerFile(generatedSong());
   if (name == generatedScreamTracker) return test_support::screamTrackerFile(generatedSong());
-  return readAll(musicFolder / name);
+  if (name == generatedFastTracker) return test_support::fastTrackerFile(manyChannelSong());
+  if (name == generatedImpulseTracker) return test_support::impulseTrackerFile(manyChannelSong(false));
+  const std::filesystem::path folder =
+      std::filesystem::path(name).extension() == ".xm" ? fastTrackerFolder : musicFolder;
+  return readAll(folder / name);
+}
+
+std::vector<DamagedModule> truncatedCopies(const Bytes& module) {
+  std::vector<DamagedModule> copies;
+  for (const std::size_t cut : structureCuts(module)) {
+    copies.push_back({"cut-" + std::to_string(cut), Bytes(module.begin(), module.begin() + static_cast<long>(cut))});
+  }
+  return copies;
 }
 
 std::vector<DamagedModule> damagedCopies(const Bytes& module, std::uint64_t seed) {

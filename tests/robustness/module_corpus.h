@@ -19,6 +19,14 @@ struct DamagedModule {
   Bytes bytes;
 };
 
+// The XM and IT modules that copies cut at their structure boundaries start
+// from: the test suite's own 32-channel XM and IT songs, and every .xm file of
+// the bomberclone-data package. seedModule reads them too.
+std::vector<std::string> truncationSeedNames();
+
+// Copies of `module` cut at each place that structureCuts names.
+std::vector<DamagedModule> truncatedCopies(const Bytes& module);
+
 // Copies of `module` cut short at the places where the formats' headers end
 // and at a few chosen by the seed, and copies with a few bytes changed, most
 // of them in the header. The same seed gives the same copies.

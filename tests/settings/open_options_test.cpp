@@ -8,18 +8,15 @@
 #include "app/resource_ids.h"
 #include "platform/audio/scripted_wave_output.h"
 #include "player/playback_controller.h"
-#include "player/player_fixture.h"
 #include "settings/buffer_settings.h"
 #include "support/headless_main_window.h"
+#include "support/player_fixture.h"
 
 namespace {
 
 using platform::HeadlessDialog;
 using platform::WaveCall;
 using test_support::tapCell;
-
-constexpr int playCell = 0;
-constexpr int optionsCell = 4;
 
 // Bytes of one device buffer for a buffer length, at 16-bit stereo 44100 Hz.
 std::uint32_t bufferBytes(std::int32_t bufferMs) {
@@ -38,7 +35,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
       writeSong("long.mod", {.songName = "Options", .sampleCount = 2, .positionCount = 40, .ticksPerRow = 6});
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
-    tapCell(dialog, window, playCell);
+    tapCell(dialog, window, StripCell::Play);
     for (int tick = 0; tick < 3; ++tick) playOnePeriod();
     ASSERT_TRUE(Player_Active());
     ASSERT_GT(sliderPosition(window), 0);
@@ -64,7 +61,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
       options.pressEscape();
       writesWhileOpen = output.countOf(WaveCall::Write);
     });
-    tapCell(dialog, window, optionsCell);
+    tapCell(dialog, window, StripCell::List);
 
     EXPECT_EQ(windows.dialogsShown.back(), resource::optionsDialog);
     EXPECT_FALSE(timerRunningWhileOpen);
@@ -85,7 +82,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
     EXPECT_EQ(BufferSettings.bufferMs, 2000);
     EXPECT_EQ(BufferSettings.refillPercent, 50);
 
-    tapCell(dialog, window, playCell);
+    tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(window.timerPeriod(playbackTimerId), 1000u);
     const auto prepares = output.callsOf(WaveCall::PrepareHeader);
@@ -99,13 +96,13 @@ TEST_F(OpenOptions, TheStopUsesTheValuesFromBeforeTheDialog) {
   const std::string song = writeSong("short.mod", {.songName = "Before"});
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
-    tapCell(dialog, window, playCell);
+    tapCell(dialog, window, StripCell::Play);
     output.clearCalls();
     windows.onNextDialog([&](HeadlessDialog& options) {
       options.moveTrackBar(resource::bufferSlider, 3000);
       options.pressCloseButton();
     });
-    tapCell(dialog, window, optionsCell);
+    tapCell(dialog, window, StripCell::List);
 
     // Only the stop opened the device, before the dialog, with 800 ms.
     const auto prepares = output.callsOf(WaveCall::PrepareHeader);
@@ -122,7 +119,7 @@ TEST_F(OpenOptions, WithNothingPlayedYetTheDialogStillOpens) {
       shownBuffer = static_cast<platform::TrackBarPeer*>(options.control(resource::bufferSlider))->position();
       options.pressEnter();
     });
-    tapCell(dialog, window, optionsCell);
+    tapCell(dialog, window, StripCell::List);
     EXPECT_EQ(shownBuffer, 800);
     EXPECT_FALSE(window.isEnded());
     EXPECT_FALSE(window.timerRunning(playbackTimerId));

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         Move{resource::refillSlider, 5, platform::TB_THUMBTRACK, 800, 20, u"20%", "RefillBelowRange"},
         Move{resource::refillSlider, 33, platform::TB_LINEUP, 800, 33, u"33%", "RefillLineStep"},
         Move{resource::refillSlider, 64, platform::TB_ENDTRACK, 800, 64, u"64%", "RefillEndTracking"}),
-    [](const ::testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Move>& testParam) { return std::string(testParam.param.name); });
 
 // The handheld's end-of-tracking notification carries no position: the value
 // must come from the track bar, not from the notification.
@@ -303,8 +303,8 @@ TEST_P(AboutBox, OpensOverTheOptionsAndLeavesThemUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EndedBy, AboutBox, ::testing::Values(AboutEnding::Enter, AboutEnding::OkButton),
-                         [](const ::testing::TestParamInfo<AboutEnding>& info) {
-                           return std::string(info.param == AboutEnding::Enter ? "Enter" : "OkButton");
+                         [](const ::testing::TestParamInfo<AboutEnding>& testParam) {
+                           return std::string(testParam.param == AboutEnding::Enter ? "Enter" : "OkButton");
                          });
 
 TEST_F(OptionsDialog, AboutBoxShowsTheIconTheVersionAndTwoCreditLines) {

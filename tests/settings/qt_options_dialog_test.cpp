@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QSlider>
 #include <QStyle>
@@ -20,6 +22,7 @@
 #include "platform/qt/qt_window_system.h"
 #include "settings/buffer_settings.h"
 #include "settings/options_dlg.h"
+#include "support/german_numbers.h"
 
 namespace {
 
@@ -143,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(BothTrackBars, QtOptionsDialogDrag,
                                                 &BufferSettingsRecord::bufferMs, bufferText, "Buffer"},
                                            Drag{resource::refillSlider, resource::refillValue,
                                                 &BufferSettingsRecord::refillPercent, refillText, "Refill"}),
-                         [](const ::testing::TestParamInfo<Drag>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Drag>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
 
 TEST_F(QtOptionsDialog, OpensWithTheFocusOnTheBufferSizeAndStoresNothing) {
   QWidget* focused = nullptr;
@@ -188,6 +193,40 @@ TEST_F(QtOptionsDialog, EscapeRightAfterAMoveKeepsTheNewValue) {
 TEST_F(QtOptionsDialog, EnterClosesTheOptionsWithoutPressingAbout) {
   const int result = open([](const ShownDialog& shown) { pressKey(shown, Qt::Key_Return); });
   EXPECT_EQ(result, platform::IDOK);
+}
+
+// What the user sees in a value box or an explanation.
+std::string shownText(const ShownDialog& shown, int id) {
+  QWidget* control = QtWindowSystem::controlWidget(shown.dialog, id);
+  if (auto* box = qobject_cast<QLineEdit*>(control)) return box->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(control)) return label->text().toStdString();
+  return {};
+}
+
+TEST_F(QtOptionsDialog, NumbersKeepTheirDecimalPointUnderAGermanLocale) {
+  const test_support::GermanNumbers german;
+  ASSERT_TRUE(german.active()) << german.missing;
+  std::string buffer, refill, bufferExplanation, refillExplanation, longestBuffer, shortestBuffer;
+  open([&](const ShownDialog& shown) {
+    buffer = shownText(shown, resource::bufferValue);
+    refill = shownText(shown, resource::refillValue);
+    bufferExplanation = shownText(shown, resource::bufferExplanation);
+    refillExplanation = shownText(shown, resource::refillExplanation);
+    pressKey(shown, Qt::Key_End);  // the buffer-size track bar has the focus
+    longestBuffer = shownText(shown, resource::bufferValue);
+    pressKey(shown, Qt::Key_Home);
+    shortestBuffer = shownText(shown, resource::bufferValue);
+    pressKey(shown, Qt::Key_Escape);
+  });
+  EXPECT_EQ(buffer, "0.8s");
+  EXPECT_EQ(refill, "75%");
+  EXPECT_EQ(bufferExplanation,
+            "Higher values may make the player more reliable, but increase the delay.  Default is 0.8 seconds.");
+  EXPECT_EQ(refillExplanation,
+            "Determines how much of the buffer gets played before it's refilled.  Lower values may may make the "
+            "player more reliable.  Default is 75%.");
+  EXPECT_EQ(longestBuffer, "3.0s");
+  EXPECT_EQ(shortestBuffer, "0.5s");
 }
 
 struct AboutEnding {
@@ -239,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                       Qt::LeftButton);
                                   },
                                   "OkButton"}),
-    [](const ::testing::TestParamInfo<AboutEnding>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<AboutEnding>& testParam) { return std::string(testParam.param.name); });
 
 // Pictures of both dialogs for the README, in the test output folder.
 TEST_F(QtOptionsDialog, WritesScreenshotsOfBothDialogs) {

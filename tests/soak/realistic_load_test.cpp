@@ -89,18 +89,18 @@ class RealisticLoad : public SoakSession {
   void oneRound(CMainDlg& dialog, QDialog& window, const RealisticPlan& plan, const std::filesystem::path& huge) {
     if (dialog.m_list.GetCount() >= playListEntries) {
       dialog.m_list.SetCurSel(0);
-      tapCell(dialog, window, removeCell);  // a full list's add button only says so
+      tapCell(dialog, window, StripCell::Minus);  // a full list's add button only says so
     }
     holdNextFileDialogOpen(soundSeconds() + dialogSecondsPerRound, huge);
     const int shownBefore = fileDialogsShown;
     watched.takeLongestUpdateInterval();
-    tapCell(dialog, window, addCell);
+    tapCell(dialog, window, StripCell::Plus);
     noteLongest(longestWithTheAddDialogMs);
     EXPECT_EQ(fileDialogsShown, shownBefore + 1) << "the add dialog did not open";
     EXPECT_TRUE(dialogHeldToTheEnd) << "the output stalled at " << soundSeconds() << " s with the add dialog open";
 
     answerNextFileDialogWith(plan.slowFolder / "fifty.mpl");
-    tapCell(dialog, window, openCell);
+    tapCell(dialog, window, StripCell::Open);
     // The tick after the load shows how late it came.
     const double loadedAt = soundSeconds();
     waitForSound(loadedAt + 1);

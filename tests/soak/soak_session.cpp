@@ -74,7 +74,7 @@ bool SoakSession::holdsSound(std::uintmax_t from, std::uintmax_t to) const {
   return false;
 }
 
-void SoakSession::tapCell(CMainDlg& dialog, QDialog& window, int cell) {
+void SoakSession::tapCell(CMainDlg& dialog, QDialog& window, StripCell cell) {
   const platform::Point point = test_support::cellCentre(dialog, cell);
   const QPoint client(point.x, point.y);
   QWidget* target = window.childAt(client);
@@ -118,11 +118,11 @@ void SoakSession::holdNextFileDialogOpen(double until, const std::filesystem::pa
 void SoakSession::addAndPlay(CMainDlg& dialog, QDialog& window, const std::filesystem::path& module, int bufferMs,
                              int refillPercent) {
   answerNextFileDialogWith(module);
-  tapCell(dialog, window, addCell);
+  tapCell(dialog, window, StripCell::Plus);
   ASSERT_EQ(dialog.m_list.GetCount(), 1) << "the add dialog did not add " << module;
   BufferSettings.bufferMs = bufferMs;
   BufferSettings.refillPercent = refillPercent;
-  tapCell(dialog, window, playCell);
+  tapCell(dialog, window, StripCell::Play);
   ASSERT_TRUE(Player_Active()) << "play did not start " << module;
 }
 

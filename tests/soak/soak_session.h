@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/main_dlg.h"
+#include "app/strip_cells.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "soak/watched_wave_output.h"
@@ -20,12 +21,6 @@
 namespace soak {
 
 inline constexpr double bytesPerSecond = 44100 * 4;
-
-// Strip cells.
-inline constexpr int playCell = 0;
-inline constexpr int openCell = 10;
-inline constexpr int addCell = 12;
-inline constexpr int removeCell = 13;
 
 // An integer from the environment, or the fallback when it is not set.
 int settingFromEnvironment(const char* name, int fallback);
@@ -50,7 +45,7 @@ class SoakSession : public ::testing::Test {
   bool holdsSound(std::uintmax_t from, std::uintmax_t to) const;
 
   // A real press and release on a strip cell of the main window.
-  void tapCell(CMainDlg& dialog, QDialog& window, int cell);
+  void tapCell(CMainDlg& dialog, QDialog& window, StripCell cell);
 
   // The next file dialog opens `path` (a file: selected and accepted, as the
   // Open button does).

@@ -40,7 +40,7 @@ class SoakTest : public SoakSession {
     ASSERT_TRUE(waitForSound(plan.dialogFrom())) << "the output stalled at " << soundSeconds() << " s";
 
     holdNextFileDialogOpen(plan.dialogUntil());
-    tapCell(dialog, window, addCell);
+    tapCell(dialog, window, StripCell::Plus);
     EXPECT_TRUE(dialogHeldToTheEnd) << "the output stalled at " << soundSeconds() << " s while the dialog was open";
     EXPECT_EQ(dialog.m_list.GetCount(), 1) << "the cancelled dialog added an entry";
 

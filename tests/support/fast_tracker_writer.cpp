@@ -1,5 +1,7 @@
 // FastTracker 2 XM files (version 1.04): one instrument for each sample,
 // without envelopes, and delta-coded sample data.
+#include <algorithm>
+
 #include "support/module_bytes.h"
 
 namespace test_support {
@@ -11,8 +13,12 @@ constexpr std::size_t orderSlots = 256;
 constexpr unsigned headerSize = 20 + orderSlots;  // counted from the header size field on
 constexpr unsigned patternHeaderSize = 9;
 constexpr unsigned instrumentHeaderSize = 263;
+constexpr unsigned emptyInstrumentHeaderSize = 29;
 constexpr unsigned sampleHeaderSize = 40;
-constexpr std::size_t keymapAndEnvelopesBytes = 96 + 48 + 48;
+constexpr std::size_t keymapBytes = 96;
+constexpr std::size_t envelopeBytes = 48;  // 12 points of tick and value
+constexpr std::uint8_t envelopeOn = 0x01;
+constexpr std::uint8_t envelopeSustained = 0x02;
 constexpr int linearFrequencies = 1;
 constexpr int centre = 128;
 
@@ -30,7 +36,8 @@ const FormatLimits limits = {.format = "XM",
                              .restartPosition = true,
                              .speedAndTempo = true,
                              .volumeColumn = true,
-                             .sixteenBitSamples = true};
+                             .sixteenBitSamples = true,
+                             .envelopes = true};
 
 // FastTracker numbers its effects 0 to F as ProTracker does; the volume
 // column sets a volume from 0x10 on.
@@ -64,13 +71,13 @@ void putPattern(Bytes& out, const Pattern& pattern, int channels) {
 void putSampleHeader(Bytes& out, const SampleSpec& sample) {
   const unsigned pointBytes = sample.bits / 8;
   const auto length = static_cast<unsigned>(sample.lengthBytes) * pointBytes;
-  const auto loopStart = sample.loop ? static_cast<unsigned>(sample.loopStartBytes) * pointBytes : 0;
+  const auto loopStart = loops(sample) ? static_cast<unsigned>(sample.loopStartBytes) * pointBytes : 0;
   putLittleEndian32(out, length);
   putLittleEndian32(out, loopStart);
-  putLittleEndian32(out, sample.loop ? length - loopStart : 0);
+  putLittleEndian32(out, loops(sample) ? length - loopStart : 0);
   out.push_back(static_cast<std::uint8_t>(sample.volume));
   out.push_back(0);  // finetune
-  out.push_back(static_cast<std::uint8_t>((sample.loop ? 0x01 : 0x00) | (sample.bits == 16 ? 0x10 : 0x00)));
+  out.push_back(static_cast<std::uint8_t>((loops(sample) ? 0x01 : 0x00) | (sample.bits == 16 ? 0x10 : 0x00)));
   out.push_back(centre);
   out.push_back(0);  // relative note
   out.push_back(0);
@@ -91,15 +98,39 @@ void putSampleData(Bytes& out, const SampleSpec& sample) {
   }
 }
 
-// One sample, all notes on it, no envelopes, no vibrato, no fade-out.
+// The volume envelope's points, then the (empty) panning envelope's, the
+// point counts, sustain and loop points, and both envelopes' types.
+void putEnvelope(Bytes& out, const Envelope& envelope) {
+  const std::size_t start = out.size();
+  for (const auto& [tick, volume] : envelope.points) {
+    putLittleEndian16(out, static_cast<unsigned>(tick));
+    putLittleEndian16(out, static_cast<unsigned>(volume));
+  }
+  out.resize(start + 2 * envelopeBytes, 0);
+  out.push_back(static_cast<std::uint8_t>(envelope.points.size()));
+  out.push_back(0);
+  out.push_back(static_cast<std::uint8_t>(std::max(envelope.sustainPoint, 0)));
+  out.insert(out.end(), 5, 0);  // volume loop, panning sustain and loop
+  std::uint8_t type = envelope.points.empty() ? 0 : envelopeOn;
+  if (envelope.sustainPoint >= 0) type |= envelopeSustained;
+  out.push_back(type);
+  out.push_back(0);
+}
+
+// One sample, all notes on it, a volume envelope if the sample has one, no
+// vibrato, no fade-out; an empty sample gives an instrument without samples,
+// as trackers save one.
 void putInstrument(Bytes& out, const SampleSpec& sample) {
   const std::size_t start = out.size();
-  putLittleEndian32(out, instrumentHeaderSize);
+  const bool empty = sample.lengthBytes == 0;
+  putLittleEndian32(out, empty ? emptyInstrumentHeaderSize : instrumentHeaderSize);
   putText(out, sample.name, 22);
   out.push_back(0);  // type
-  putLittleEndian16(out, 1);
+  putLittleEndian16(out, empty ? 0 : 1);
+  if (empty) return;
   putLittleEndian32(out, sampleHeaderSize);
-  out.insert(out.end(), keymapAndEnvelopesBytes, 0);
+  out.insert(out.end(), keymapBytes, 0);
+  putEnvelope(out, sample.volumeEnvelope);
   out.resize(start + instrumentHeaderSize, 0);
   putSampleHeader(out, sample);
   putSampleData(out, sample);

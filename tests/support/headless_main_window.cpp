@@ -9,10 +9,6 @@
 namespace test_support {
 namespace {
 
-constexpr int transportCellWidth = 36;
-constexpr int playListCellHeight = 24;
-constexpr int firstPlayListCell = 10;
-
 // Middle of cell `index` of a grid of `size`-pixel cells over `length` pixels from `start`.
 int gridCellCentre(int start, int length, int size, int index) {
   const int first = index * size;
@@ -43,17 +39,19 @@ int withMainWindow(platform::HeadlessWindowSystem& system, const MainWindowBody&
   return result;
 }
 
-platform::Point cellCentre(const CMainDlg& dialog, int cell) {
-  if (cell >= firstPlayListCell) {
+platform::Point cellCentre(const CMainDlg& dialog, StripCell cell) {
+  const int number = cellNumber(cell);
+  const int firstPlayListCell = cellNumber(StripCell::Open);
+  if (number >= firstPlayListCell) {
     const platform::Rect& strip = dialog.m_playListRect;
     return {(strip.left + strip.right - 1) / 2,
-            gridCellCentre(strip.top, strip.height(), playListCellHeight, cell - firstPlayListCell)};
+            gridCellCentre(strip.top, strip.height(), playListCellHeight, number - firstPlayListCell)};
   }
   const platform::Rect& strip = dialog.m_transportRect;
-  return {gridCellCentre(strip.left, strip.width(), transportCellWidth, cell), (strip.top + strip.bottom - 1) / 2};
+  return {gridCellCentre(strip.left, strip.width(), transportCellWidth, number), (strip.top + strip.bottom - 1) / 2};
 }
 
-void tapCell(const CMainDlg& dialog, platform::HeadlessDialog& window, int cell) {
+void tapCell(const CMainDlg& dialog, platform::HeadlessDialog& window, StripCell cell) {
   const platform::Point centre = cellCentre(dialog, cell);
   window.press(centre);
   window.release(centre);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/main_dlg.h"
+#include "app/strip_cells.h"
 #include "platform/headless/headless_window_system.h"
 
 namespace test_support {
@@ -24,10 +25,10 @@ using MainWindowBody = std::function<void(CMainDlg&, platform::HeadlessDialog&)>
 // dialogs that body opens from inside body.
 int withMainWindow(platform::HeadlessWindowSystem& system, const MainWindowBody& body);
 
-// Centre of a strip cell (0 to 5, 10 to 16) in the main window's client pixels.
-platform::Point cellCentre(const CMainDlg& dialog, int cell);
+// Centre of a strip cell in the main window's client pixels.
+platform::Point cellCentre(const CMainDlg& dialog, StripCell cell);
 
 // Press and release at the centre of a strip cell.
-void tapCell(const CMainDlg& dialog, platform::HeadlessDialog& window, int cell);
+void tapCell(const CMainDlg& dialog, platform::HeadlessDialog& window, StripCell cell);
 
 }  // namespace test_support

@@ -32,7 +32,8 @@ const FormatLimits limits = {.format = "IT",
                              .restartPosition = false,
                              .speedAndTempo = true,
                              .volumeColumn = true,
-                             .sixteenBitSamples = true};
+                             .sixteenBitSamples = true,
+                             .envelopes = false};
 
 void putHeader(Bytes& out, const ModuleSpec& module, int patterns) {
   putText(out, "IMPM", 4);
@@ -70,14 +71,15 @@ void putSampleHeader(Bytes& out, const SampleSpec& sample) {
   putText(out, "", 12);
   out.push_back(0);
   out.push_back(64);  // global volume
-  out.push_back(static_cast<std::uint8_t>(0x01 | (sample.bits == 16 ? 0x02 : 0x00) | (sample.loop ? 0x10 : 0x00)));
+  const int hasData = sample.lengthBytes > 0 ? 0x01 : 0x00;
+  out.push_back(static_cast<std::uint8_t>(hasData | (sample.bits == 16 ? 0x02 : 0x00) | (loops(sample) ? 0x10 : 0x00)));
   out.push_back(static_cast<std::uint8_t>(sample.volume));
   putText(out, sample.name, 26);
   out.push_back(0x01);  // signed
   out.push_back(0);     // no default panning
   putLittleEndian32(out, length);
-  putLittleEndian32(out, sample.loop ? static_cast<unsigned>(sample.loopStartBytes) : 0);
-  putLittleEndian32(out, sample.loop ? length : 0);
+  putLittleEndian32(out, loops(sample) ? static_cast<unsigned>(sample.loopStartBytes) : 0);
+  putLittleEndian32(out, loops(sample) ? length : 0);
   putLittleEndian32(out, baseRate);
   putLittleEndian32(out, 0);  // no sustain loop
   putLittleEndian32(out, 0);

@@ -8,6 +8,8 @@
 namespace test_support::module_bytes {
 namespace {
 
+constexpr std::size_t maxEnvelopePoints = 12;
+
 double waveValue(Waveform waveform, double phase, std::uint32_t& noise) {
   switch (waveform) {
     case Waveform::Square:
@@ -30,10 +32,15 @@ void checkSample(const SampleSpec& sample, const FormatLimits& limits) {
   require(sample.lengthBytes >= 0 && sample.lengthBytes % 2 == 0, limits.format, "a sample of odd or negative length");
   require(sample.volume >= 0 && sample.volume <= 64, limits.format, "a sample volume outside 0 to 64");
   require(sample.loopStartBytes >= 0 && sample.loopStartBytes % 2 == 0 &&
-              (sample.loopStartBytes < sample.lengthBytes || !sample.loop),
+              (sample.loopStartBytes < sample.lengthBytes || !loops(sample)),
           limits.format, "a loop that starts at an odd point or past the sample's end");
   require(sample.bits == 8 || (sample.bits == 16 && limits.sixteenBitSamples), limits.format,
           std::to_string(sample.bits) + "-bit samples");
+  const Envelope& envelope = sample.volumeEnvelope;
+  require(envelope.points.empty() || limits.envelopes, limits.format, "volume envelopes");
+  require(envelope.points.size() <= maxEnvelopePoints && (envelope.points.empty() || envelope.points[0].first == 0) &&
+              envelope.sustainPoint < static_cast<int>(envelope.points.size()),
+          limits.format, "an envelope of more than 12 points, not starting at tick 0 or sustained past its end");
 }
 
 void checkCell(const Cell& cell, const FormatLimits& limits) {
@@ -122,6 +129,8 @@ const Cell& cellAt(const std::vector<Cell>& row, int channel) {
   static const Cell empty{};
   return channel < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(channel)] : empty;
 }
+
+bool loops(const SampleSpec& sample) { return sample.loop && sample.lengthBytes > 0; }
 
 bool hasEffect(const Cell& cell) { return cell.effect != 0 || cell.parameter != 0; }
 

@@ -21,6 +21,9 @@ void setLittleEndian16(Bytes& out, std::size_t at, unsigned value);
 void setLittleEndian32(Bytes& out, std::size_t at, unsigned value);
 void padTo16(Bytes& out);
 
+// An empty sample never loops, whatever it says.
+bool loops(const SampleSpec& sample);
+
 // The sample's points: -100 to 100 in 8-bit samples, -25600 to 25600 in 16-bit ones.
 std::vector<int> samplePoints(const SampleSpec& sample);
 
@@ -49,6 +52,7 @@ struct FormatLimits {
   bool speedAndTempo;    // the file stores the initial ones
   bool volumeColumn;
   bool sixteenBitSamples;
+  bool envelopes;
 };
 void checkModule(const ModuleSpec& module, const FormatLimits& limits);
 

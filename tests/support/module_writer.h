@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Writes small tracker modules for tests and demos from one description:
@@ -15,18 +16,25 @@ namespace test_support {
 
 enum class Waveform { Square, Sawtooth, Triangle, Sine, Noise, FallingSine };
 
+// A volume envelope: points of (tick, volume 0 to 64), the first at tick 0.
+struct Envelope {
+  std::vector<std::pair<int, int>> points{};  // none: no envelope
+  int sustainPoint = -1;                      // the point the volume stays at until the note is released; -1: none
+};
+
 // Lengths count sample points: bytes in 8-bit samples, two bytes each in
 // 16-bit ones (XM and IT only).
 struct SampleSpec {
   std::string name;
   Waveform waveform = Waveform::Square;
-  int cycleBytes = 32;     // one cycle of the wave; 32 points sound as middle C at note C-2
-  int lengthBytes = 64;    // even
-  int volume = 64;         // 0 to 64
-  bool loop = true;        // repeats from loopStartBytes to its end
-  bool decay = false;      // fades out over its length (drums)
-  int loopStartBytes = 0;  // even
-  int bits = 8;            // 8 or 16
+  int cycleBytes = 32;        // one cycle of the wave; 32 points sound as middle C at note C-2
+  int lengthBytes = 64;       // even; 0 is an empty slot (in XM files an instrument without samples)
+  int volume = 64;            // 0 to 64
+  bool loop = true;           // repeats from loopStartBytes to its end
+  bool decay = false;         // fades out over its length (drums)
+  int loopStartBytes = 0;     // even
+  int bits = 8;               // 8 or 16
+  Envelope volumeEnvelope{};  // XM only: its instrument's
 };
 
 // Effects, as ProTracker numbers them; each format's writer maps them to its

@@ -13,12 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "driver/library_session.h"
+#include "support/library_session.h"
 #include "driver/winwave_driver.h"
 #include "platform/audio/scripted_wave_output.h"
 
 namespace test_support {
 namespace {
+
+// INSTRUMENT::volflg, as mikmod.h describes it.
+constexpr int envelopeOn = 0x01;
+constexpr int envelopeSustain = 0x02;
 
 using Writer = std::function<std::vector<std::uint8_t>(const ModuleSpec&)>;
 
@@ -52,13 +56,13 @@ Pattern everyChannelPlays(int channels, int sample) {
 
 // The library with the program's driver, playing into a scripted device in
 // buffers of one tick (20 ms at 125 beats per minute).
-class WrittenModule : public ::testing::TestWithParam<Format> {
+class LibraryOnScriptedDevice : public ::testing::Test {
  protected:
   static constexpr int tickMs = 20;
 
   void SetUp() override {
-    audio_test::registerDriversAndLoaders();
-    audio_test::restoreLibrarySettings();
+    test_support::registerDriversAndLoaders();
+    test_support::restoreLibrarySettings();
     platform::installWaveOutput(&device);
     WinWave_SetBufferLength(tickMs);
     ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
@@ -71,9 +75,8 @@ class WrittenModule : public ::testing::TestWithParam<Format> {
     WinWave_SetBufferLength(120);
   }
 
-  void load(const ModuleSpec& spec) {
-    const std::vector<std::uint8_t> bytes = GetParam().write(spec);
-    module = audio_test::loadModule(bytes);
+  void load(const std::vector<std::uint8_t>& bytes) {
+    module = test_support::loadModule(bytes);
     ASSERT_NE(module, nullptr) << MikMod_strerror(MikMod_errno);
   }
 
@@ -91,7 +94,7 @@ class WrittenModule : public ::testing::TestWithParam<Format> {
   }
 
   std::vector<std::pair<int, int>> playedAs(const Writer& write, const ModuleSpec& spec, int ticks) {
-    module = audio_test::loadModule(write(spec));
+    module = test_support::loadModule(write(spec));
     EXPECT_NE(module, nullptr) << MikMod_strerror(MikMod_errno);
     if (module == nullptr) return {};
     std::vector<std::pair<int, int>> rows = rowsAtEachTick(ticks);
@@ -103,6 +106,11 @@ class WrittenModule : public ::testing::TestWithParam<Format> {
 
   platform::ScriptedWaveOutput device;
   MODULE* module = nullptr;
+};
+
+class WrittenModule : public LibraryOnScriptedDevice, public ::testing::WithParamInterface<Format> {
+ protected:
+  void load(const ModuleSpec& spec) { LibraryOnScriptedDevice::load(GetParam().write(spec)); }
 };
 
 TEST_P(WrittenModule, HoldsItsChannelsSamplesPositionsAndInitialSpeed) {
@@ -171,6 +179,32 @@ TEST_P(WrittenModule, PlaysProTrackersBreaksJumpsAndLoopsAsProTrackerDoes) {
   EXPECT_EQ(playedAs(GetParam().write, spec, enough), reference);
 }
 
+// An XM instrument has its sample's volume envelope; an empty sample is an
+// instrument without samples.
+using WrittenXmInstruments = LibraryOnScriptedDevice;
+
+TEST_F(WrittenXmInstruments, HaveTheirSamplesEnvelopesAndEmptySlotsNoSample) {
+  ModuleSpec spec{.songName = "Envelopes", .samples = {}, .patterns = {}, .orders = {0}};
+  spec.samples = {{.name = "swell", .volumeEnvelope = {.points = {{0, 0}, {8, 64}, {40, 20}}, .sustainPoint = 1}},
+                  {.name = "empty", .lengthBytes = 0},
+                  {.name = "plain"}};
+  load(fastTrackerFile(spec));
+
+  ASSERT_NE(module->flags & UF_INST, 0);
+  ASSERT_EQ(module->numins, 3);
+  EXPECT_EQ(module->numsmp, 2);
+  const INSTRUMENT& swell = module->instruments[0];
+  EXPECT_EQ(swell.volflg & (envelopeOn | envelopeSustain), envelopeOn | envelopeSustain);
+  ASSERT_EQ(swell.volpts, 3);
+  EXPECT_EQ(swell.volenv[1].pos, 8);
+  EXPECT_EQ(swell.volenv[1].val, 4 * 64) << "the library keeps volumes from 0 to 256";
+  EXPECT_EQ(swell.volsusbeg, 1);
+  EXPECT_EQ(module->instruments[1].samplenumber[48], 65535) << "the empty instrument plays a sample";
+  EXPECT_EQ(module->instruments[1].volpts, 0);
+  EXPECT_EQ(module->instruments[2].samplenumber[48], 1);
+  EXPECT_EQ(module->instruments[2].volflg & envelopeOn, 0);
+}
+
 TEST_P(WrittenModule, RefusesWhatTheFormatCannotHold) {
   const Format& format = GetParam();
   ModuleSpec tooWide = shortSong({});
@@ -180,6 +214,14 @@ TEST_P(WrittenModule, RefusesWhatTheFormatCannotHold) {
   ModuleSpec unknownEffect = shortSong({});
   unknownEffect.patterns[0].rows[5][0] = {.effect = 0x10};
   EXPECT_THROW(format.write(unknownEffect), std::invalid_argument);
+
+  ModuleSpec envelope = shortSong({});
+  envelope.samples[0].volumeEnvelope.points = {{0, 64}};
+  if (format.name == "XM") {
+    EXPECT_NO_THROW(format.write(envelope));
+  } else {
+    EXPECT_THROW(format.write(envelope), std::invalid_argument);
+  }
 
   ModuleSpec restart = shortSong({});
   restart.restartPosition = 1;

@@ -22,7 +22,8 @@ const FormatLimits limits = {.format = "ProTracker",
                              .restartPosition = false,
                              .speedAndTempo = false,
                              .volumeColumn = false,
-                             .sixteenBitSamples = false};
+                             .sixteenBitSamples = false,
+                             .envelopes = false};
 
 // ProTracker periods at finetune 0, C-1 to B-3.
 constexpr std::array<int, 36> periods = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
@@ -40,13 +41,13 @@ void putSampleHeader(Bytes& out, const SampleSpec* sample) {
     return;
   }
   const int words = sample->lengthBytes / 2;
-  const int loopStartWords = sample->loop ? sample->loopStartBytes / 2 : 0;
+  const int loopStartWords = loops(*sample) ? sample->loopStartBytes / 2 : 0;
   putText(out, sample->name, 22);
   putBigEndian16(out, words);
   out.push_back(0);  // finetune
   out.push_back(static_cast<std::uint8_t>(sample->volume));
   putBigEndian16(out, loopStartWords);
-  putBigEndian16(out, sample->loop ? words - loopStartWords : 1);
+  putBigEndian16(out, loops(*sample) ? words - loopStartWords : 1);
 }
 
 // The effects are ProTracker's own.

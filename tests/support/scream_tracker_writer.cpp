@@ -21,7 +21,8 @@ const FormatLimits limits = {.format = "Scream Tracker",
                              .restartPosition = false,
                              .speedAndTempo = true,
                              .volumeColumn = true,
-                             .sixteenBitSamples = false};
+                             .sixteenBitSamples = false,
+                             .envelopes = false};
 
 // Scream Tracker 3 keeps notes as octave and semitone; its C-4 plays a sample
 // at its base rate, as ProTracker's C-2 does.
@@ -69,13 +70,13 @@ void putInstrument(Bytes& out, const SampleSpec& sample) {
   putLittleEndian16(out, 0);
   const auto length = static_cast<unsigned>(sample.lengthBytes);
   putLittleEndian32(out, length);
-  putLittleEndian32(out, sample.loop ? static_cast<unsigned>(sample.loopStartBytes) : 0);
-  putLittleEndian32(out, sample.loop ? length : 0);
+  putLittleEndian32(out, loops(sample) ? static_cast<unsigned>(sample.loopStartBytes) : 0);
+  putLittleEndian32(out, loops(sample) ? length : 0);
   out.push_back(static_cast<std::uint8_t>(sample.volume));
   out.push_back(0);
-  out.push_back(0);                    // not packed
-  out.push_back(sample.loop ? 1 : 0);  // flags
-  putLittleEndian32(out, 8363);        // base rate
+  out.push_back(0);                      // not packed
+  out.push_back(loops(sample) ? 1 : 0);  // flags
+  putLittleEndian32(out, 8363);          // base rate
   putText(out, "", 12);
   putText(out, sample.name, 28);
   putText(out, "SCRS", 4);

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-#include "platform/audio/wave_output.h"
+#include "platform/audio/wave_output_front.h"
 
 namespace platform {
 
@@ -12,39 +11,27 @@ namespace platform {
 // thread plays the written buffers in order and gives each finished one back
 // with WOM_DONE. SDL starts at the first count or open; SDL_AUDIODRIVER and its
 // companions choose the backend.
-class SdlWaveOutput final : public WaveOutput {
+class SdlWaveOutput final : public WaveOutputFront {
  public:
-  SdlWaveOutput() noexcept;
+  SdlWaveOutput() noexcept = default;
   ~SdlWaveOutput() override;  // shuts down
   SdlWaveOutput(const SdlWaveOutput&) = delete;
   SdlWaveOutput& operator=(const SdlWaveOutput&) = delete;
 
-  std::uint32_t deviceCount() noexcept override;
-  WaveResult open(WaveOutHandle* device, std::uint32_t deviceId, const WaveFormat* format, WaveOutCallback callback,
-                  std::uintptr_t instance, std::uint32_t flags) noexcept override;
-  WaveResult prepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t headerSize) noexcept override;
-  WaveResult unprepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t headerSize) noexcept override;
-  WaveResult write(WaveOutHandle device, WaveHeader* header, std::uint32_t headerSize) noexcept override;
-  WaveResult reset(WaveOutHandle device) noexcept override;
-  WaveResult close(WaveOutHandle device) noexcept override;
-  void sleep(std::uint32_t milliseconds) noexcept override;
-
   // Closes an open device, giving back its queued buffers first, and stops SDL.
-  // The program calls it once its main window has ended, before static destruction.
   void shutdown() noexcept;
 
-  // Times the device ran dry while playing: one per dry spell after a write. Never shown.
-  std::uint64_t underrunCount() const noexcept;
-
-  struct Device;
-
  private:
+  std::uint32_t countDevices() noexcept override;
+  WaveResult openDevice(std::uint32_t deviceId, const WaveFormat& format) noexcept override;
+  WaveResult closeDevice() noexcept override;
+  void sleepFor(std::uint32_t milliseconds) noexcept override;
+
+  static void fill(void* output, std::uint8_t* stream, int length) noexcept;  // on SDL's audio thread
   bool startAudio() noexcept;
-  Device* deviceFor(WaveOutHandle handle) const noexcept;
 
   bool started_ = false;
-  std::unique_ptr<Device> device_;
-  std::uint64_t closedUnderruns_ = 0;  // from devices closed before the current one
+  std::uint32_t device_ = 0;  // SDL's device id; 0 while closed
 };
 
 }  // namespace platform

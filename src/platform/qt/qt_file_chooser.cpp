@@ -6,6 +6,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window_system.h"
+#include "platform/qt/stat_only_icon_provider.h"
 #include "platform/system/paths.h"
 #include "platform/window/path_refusal.h"
 
@@ -71,7 +72,11 @@ PickedPath checkPickedPath(const QString& hostPath, std::size_t maxPathLength) {
 
 std::optional<std::u16string> chooseFileWithQt(QtWindowSystem& system, const FileChooserRequest& request,
                                                QWidget* owner) {
+  // Declared first, as the dialog keeps using it to its end. The dialog asks for
+  // icons only once its loop runs, so the provider is in place before the first.
+  StatOnlyIconProvider icons;
   QFileDialog dialog(owner);
+  dialog.setIconProvider(&icons);
   setUpDialog(dialog, request);
   for (;;) {
     system.announceWhenShown(dialog, ShownKind::FileDialog, 0, nullptr);

@@ -1,11 +1,29 @@
 #include "platform/qt/qt_list_box.h"
 
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include "platform/qt/qt_text.h"
 #include "platform/window/window_styles.h"
 
 namespace platform {
+namespace {
+
+// Qt keeps a current row apart from the selection (it makes the first row
+// current when the list takes the focus, for one) and styles draw the current
+// row tinted; only a selected row is drawn as one.
+class SelectionOnlyDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem shown(option);
+    if (!(shown.state & QStyle::State_Selected)) shown.state &= ~QStyle::State_HasFocus;
+    QStyledItemDelegate::paint(painter, shown, index);
+  }
+};
+
+}  // namespace
 
 SelectOnlyListWidget::SelectOnlyListWidget(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
@@ -15,6 +33,7 @@ SelectOnlyListWidget::SelectOnlyListWidget(QWidget* parent) : QListWidget(parent
   setDragEnabled(false);
   setUniformItemSizes(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setItemDelegate(new SelectionOnlyDelegate(this));
   // Presses on the frame, viewport or scroll bars must not reach the dialog.
   for (QWidget* part : {static_cast<QWidget*>(this), viewport(), static_cast<QWidget*>(verticalScrollBar()),
                         static_cast<QWidget*>(horizontalScrollBar())}) {

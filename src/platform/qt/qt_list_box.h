@@ -9,6 +9,7 @@ namespace platform {
 // A single-selection list whose user input only ever selects: Ctrl+click,
 // Ctrl+Space and clicks on empty space never take the selection away, and
 // the view's own moves of the current row (a removed row) never select.
+// Only the selected row is drawn as selected or focused.
 class SelectOnlyListWidget : public QListWidget {
  public:
   explicit SelectOnlyListWidget(QWidget* parent);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/qt/qt_text.h"
+#include "platform/qt/static_text_label.h"
 #include "platform/window/window_styles.h"
 
 namespace platform {
@@ -17,8 +18,9 @@ QString shownText(const std::u16string& text) {
   return shown;
 }
 
-QLabel* makeLabel(const ControlTemplate& control, QWidget* dialog) {
-  auto* label = new QLabel(dialog);
+template <typename Label>
+Label* makeLabel(const ControlTemplate& control, QWidget* dialog) {
+  auto* label = new Label(dialog);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (control.extendedStyle & WS_EX_STATICEDGE) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   return label;
@@ -27,18 +29,17 @@ QLabel* makeLabel(const ControlTemplate& control, QWidget* dialog) {
 }  // namespace
 
 QtStaticText::QtStaticText(const ControlTemplate& control, QWidget* dialog)
-    : QtControlPeer(control, makeLabel(control, dialog)), label_(static_cast<QLabel*>(widget())) {
-  label_->setTextFormat(Qt::PlainText);
-  label_->setWordWrap(true);
+    : QtControlPeer(control, makeLabel<StaticTextLabel>(control, dialog)),
+      label_(static_cast<StaticTextLabel*>(widget())) {
   const bool centred = (control.style & 0x1F) == SS_CENTER;
   label_->setAlignment((centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
   showText(control.text);
 }
 
-void QtStaticText::showText(const std::u16string& text) { label_->setText(shownText(text)); }
+void QtStaticText::showText(const std::u16string& text) { label_->showText(shownText(text)); }
 
 QtPicture::QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog)
-    : QtControlPeer(control, makeLabel(control, dialog)) {
+    : QtControlPeer(control, makeLabel<QLabel>(control, dialog)) {
   auto* label = static_cast<QLabel*>(widget());
   if (image) label->setPixmap(QPixmap(image));
 }

@@ -5,20 +5,21 @@
 #include "platform/qt/qt_control_peer.h"
 #include "platform/window/resources.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace platform {
 
-// Plain text, never rich text; word wrap, line breaks kept.
+class StaticTextLabel;
+
+// Plain text, never rich text; see StaticTextLabel for wrapping and cut lines.
 class QtStaticText : public QtControlPeer<ControlPeer> {
  public:
   QtStaticText(const ControlTemplate& control, QWidget* dialog);
 
  private:
   void showText(const std::u16string& text) override;
-  QLabel* label_;
+  StaticTextLabel* label_;
 };
 
 // A bitmap or icon at the size of its image; presses go through to the dialog.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -44,6 +45,13 @@ TrackBarSlider::TrackBarSlider(QWidget* parent, Notify notify) : QSlider(Qt::Hor
     notify_(TB_THUMBPOSITION);
     notify_(TB_ENDTRACK);
   });
+}
+
+// Styles draw focus only after keyboard navigation, but the keys move the track
+// bar as soon as it has the focus, also when that came from the program or a tap.
+void TrackBarSlider::initStyleOption(QStyleOptionSlider* option) const {
+  QSlider::initStyleOption(option);
+  if (option->state & QStyle::State_HasFocus) option->state |= QStyle::State_KeyboardFocusChange;
 }
 
 void TrackBarSlider::actionDone(int action) {

@@ -9,13 +9,15 @@ namespace platform {
 
 // A horizontal slider that reports every user movement with the handheld's
 // track bar code, after its value changed. Keys move as on the handheld:
-// Left/Up and PageUp decrease, Right/Down and PageDown increase.
+// Left/Up and PageUp decrease, Right/Down and PageDown increase. It shows its
+// focus whenever it has it, as the style shows focus reached by the keyboard.
 class TrackBarSlider : public QSlider {
  public:
   using Notify = std::function<void(unsigned code)>;
   TrackBarSlider(QWidget* parent, Notify notify);
 
  protected:
+  void initStyleOption(QStyleOptionSlider* option) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,8 +1,6 @@
 #include "platform/system/text.h"
 
 #include <array>
-#include <cstdarg>
-#include <cstdio>
 
 namespace platform {
 namespace {
@@ -66,178 +64,6 @@ constexpr std::array<char16_t, 32> windows1252High = {0x20AC, 0x0081, 0x201A, 0x
                                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::u16string decodeNarrowResult(const std::string& text) {
-  auto decoded = decodeUtf8(text);
-  return decoded ? *decoded : decodeWindows1252(text);
-}
-
-// One conversion of a format: "%-8.3ld" and what follows the '%'.
-struct Conversion {
-  std::string spec = "%";
-  std::string lengthModifier;
-  char type = 0;
-  bool leftAlign = false;
-  int width = -1;
-  int precision = -1;
-};
-
-bool isFlag(char16_t c) { return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0'; }
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-int readNumber(const char16_t*& cursor) {
-  int value = 0;
-  while (isDigit(*cursor)) value = value * 10 + (*cursor++ - u'0');
-  return value;
-}
-
-class Formatter {
- public:
-  Formatter(const char16_t* format, va_list args) : cursor_(format) { va_copy(args_, args); }
-  ~Formatter() { va_end(args_); }
-  Formatter(const Formatter&) = delete;
-  Formatter& operator=(const Formatter&) = delete;
-
-  std::u16string run() {
-    while (*cursor_) {
-      if (*cursor_ != u'%') {
-        out_ += *cursor_++;
-        continue;
-      }
-      ++cursor_;
-      formatConversion(readConversion());
-    }
-    return out_;
-  }
-
- private:
-  // Width and precision may come from the arguments ('*'), as in the C library.
-  Conversion readConversion() {
-    Conversion c;
-    while (isFlag(*cursor_)) {
-      if (*cursor_ == u'-') c.leftAlign = true;
-      c.spec += static_cast<char>(*cursor_++);
-    }
-    if (*cursor_ == u'*') {
-      ++cursor_;
-      c.width = va_arg(args_, int);
-      if (c.width < 0) {
-        c.leftAlign = true;
-        c.width = -c.width;
-        c.spec += '-';
-      }
-      c.spec += std::to_string(c.width);
-    } else if (isDigit(*cursor_)) {
-      c.width = readNumber(cursor_);
-      c.spec += std::to_string(c.width);
-    }
-    if (*cursor_ == u'.') {
-      ++cursor_;
-      c.precision = *cursor_ == u'*' ? (++cursor_, va_arg(args_, int)) : readNumber(cursor_);
-      if (c.precision >= 0) c.spec += "." + std::to_string(c.precision);
-    }
-    while (*cursor_ == u'h' || *cursor_ == u'l' || *cursor_ == u'L' || *cursor_ == u'z' || *cursor_ == u'j' ||
-           *cursor_ == u't') {
-      c.lengthModifier += static_cast<char>(*cursor_++);
-    }
-    if (*cursor_ > 0 && *cursor_ < 0x80) c.type = static_cast<char>(*cursor_++);
-    return c;
-  }
-
-  void formatConversion(const Conversion& c) {
-    switch (c.type) {
-      case '%':
-        out_ += u'%';
-        break;
-      case 'S':
-        appendPadded(c, narrowText(va_arg(args_, const char*)));
-        break;
-      case 's':
-        appendPadded(c, wideText(va_arg(args_, const char16_t*)));
-        break;
-      case 'c':
-        appendPadded(c, std::u16string(1, static_cast<char16_t>(va_arg(args_, int))));
-        break;
-      case 'C':
-        appendPadded(c, decodeWindows1252(std::string(1, static_cast<char>(va_arg(args_, int)))));
-        break;
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X':
-      case 'o':
-        formatInteger(c);
-        break;
-      case 'f':
-      case 'F':
-      case 'e':
-      case 'E':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A':
-        formatFloating(c);
-        break;
-      case 'p':
-        out_ += narrow(c.spec + "p", va_arg(args_, void*));
-        break;
-      default:
-        // Not a conversion this formatter knows: shown as written, consuming no argument.
-        out_ += u'%';
-        out_ += fromAscii(c.spec.substr(1) + c.lengthModifier);
-        if (c.type) out_ += static_cast<char16_t>(c.type);
-        break;
-    }
-  }
-
-  std::u16string narrowText(const char* text) {
-    return text ? decodeWindows1252(std::string_view(text)) : std::u16string();
-  }
-
-  std::u16string wideText(const char16_t* text) { return text ? std::u16string(text) : std::u16string(); }
-
-  void appendPadded(const Conversion& c, std::u16string text) {
-    if (c.precision >= 0 && text.size() > static_cast<std::size_t>(c.precision)) text.resize(c.precision);
-    const std::size_t width = c.width > 0 ? static_cast<std::size_t>(c.width) : 0;
-    const std::u16string padding(width > text.size() ? width - text.size() : 0, u' ');
-    out_ += c.leftAlign ? text + padding : padding + text;
-  }
-
-  void formatInteger(const Conversion& c) {
-    const std::string spec = c.spec + c.lengthModifier + c.type;
-    const bool isSigned = c.type == 'd' || c.type == 'i';
-    if (c.lengthModifier == "ll" || c.lengthModifier == "j") {
-      out_ += isSigned ? narrow(spec, va_arg(args_, long long)) : narrow(spec, va_arg(args_, unsigned long long));
-    } else if (c.lengthModifier == "l" || c.lengthModifier == "z" || c.lengthModifier == "t") {
-      out_ += isSigned ? narrow(spec, va_arg(args_, long)) : narrow(spec, va_arg(args_, unsigned long));
-    } else {
-      out_ += isSigned ? narrow(spec, va_arg(args_, int)) : narrow(spec, va_arg(args_, unsigned));
-    }
-  }
-
-  void formatFloating(const Conversion& c) {
-    if (c.lengthModifier == "L") {
-      out_ += narrow(c.spec + "L" + c.type, va_arg(args_, long double));
-    } else {
-      out_ += narrow(c.spec + c.type, va_arg(args_, double));
-    }
-  }
-
-  template <typename Value>
-  static std::u16string narrow(const std::string& spec, Value value) {
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), spec.c_str(), value);
-    text.resize(static_cast<std::size_t>(length));
-    return decodeNarrowResult(text);
-  }
-
-  const char16_t* cursor_;
-  va_list args_;
-  std::u16string out_;
-};
-
 }  // namespace
 
 std::string encodeUtf8(std::u16string_view text) {
@@ -298,15 +124,6 @@ std::u16string fromAscii(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
-}
-
-std::u16string formatText(const char16_t* format, ...) {
-  if (!format) return {};
-  va_list args;
-  va_start(args, format);
-  std::u16string text = Formatter(format, args).run();
-  va_end(args);
-  return text;
 }
 
 }  // namespace platform

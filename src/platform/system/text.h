@@ -12,8 +12,4 @@ std::optional<std::u16string> decodeUtf8(std::string_view bytes);  // nothing un
 std::u16string decodeWindows1252(std::string_view bytes);
 std::u16string fromAscii(std::string_view text);
 
-// The program's 16-bit formatting: %S takes 8-bit text shown as Windows-1252
-// (a null pointer shows as empty); %d, %.1f and %% follow the C library.
-std::u16string formatText(const char16_t* format, ...);
-
 }  // namespace platform

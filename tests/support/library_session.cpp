@@ -1,9 +1,9 @@
-#include "driver/library_session.h"
+#include "support/library_session.h"
 
 #include "driver/winwave_driver.h"
 #include "support/module_writer.h"
 
-namespace audio_test {
+namespace test_support {
 
 void registerDriversAndLoaders() {
   static const bool registered = [] {
@@ -23,19 +23,19 @@ void restoreLibrarySettings() {
 }
 
 std::vector<std::uint8_t> endlessToneModule() {
-  test_support::ModuleSpec module;
+  ModuleSpec module;
   module.songName = "Endless tone";
-  module.samples.push_back({.name = "square", .waveform = test_support::Waveform::Square});
-  test_support::Pattern pattern;
+  module.samples.push_back({.name = "square", .waveform = Waveform::Square});
+  Pattern pattern;
   for (auto& cell : pattern.rows[0]) cell = {.note = 13, .sample = 1};
-  pattern.rows[test_support::rowsPerPattern - 1][0] = {.effect = test_support::effectPositionJump, .parameter = 0};
+  pattern.rows[rowsPerPattern - 1][0] = {.effect = effectPositionJump, .parameter = 0};
   module.patterns.push_back(pattern);
   module.orders = {0};
-  return test_support::protrackerFile(module);
+  return protrackerFile(module);
 }
 
 MODULE* loadModule(const std::vector<std::uint8_t>& bytes) {
   return Player_LoadMem(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 64, 0);
 }
 
-}  // namespace audio_test
+}  // namespace test_support

@@ -7,7 +7,7 @@
 
 // The module library as the program sets it up: the program's driver first,
 // then the library's no-sound driver, and every loader.
-namespace audio_test {
+namespace test_support {
 
 void registerDriversAndLoaders();
 
@@ -20,4 +20,4 @@ std::vector<std::uint8_t> endlessToneModule();
 
 MODULE* loadModule(const std::vector<std::uint8_t>& bytes);
 
-}  // namespace audio_test
+}  // namespace test_support

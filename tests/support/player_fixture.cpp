@@ -1,4 +1,4 @@
-#include "player/player_fixture.h"
+#include "support/player_fixture.h"
 
 #include <mikmod.h>
 

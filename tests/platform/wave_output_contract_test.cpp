@@ -1,0 +1,173 @@
+// What the program's driver relies on from a waveform output, checked on
+// every backend: the scripted device the tests use and SDL (dummy backend).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "notice_log.h"
+#include "platform/audio/scripted_wave_output.h"
+#include "platform/audio/sdl_wave_output.h"
+#include "wave_buffer.h"
+
+namespace audio_test {
+namespace {
+
+using namespace platform;
+
+// A backend as the contract meets it: how to make one, and how to let it play
+// what is queued until `count` buffers have come back.
+struct Backend {
+  const char* name;
+  std::unique_ptr<WaveOutputFront> (*make)();
+  bool (*playUntilGivenBack)(WaveOutputFront& output, NoticeLog& log, std::size_t count);
+  bool playsOnItsOwnThread;
+};
+
+void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
+
+// The scripted device plays when the test says so, on the test's thread.
+const Backend scripted{"Scripted",
+                       []() -> std::unique_ptr<WaveOutputFront> { return std::make_unique<ScriptedWaveOutput>(); },
+                       [](WaveOutputFront& output, NoticeLog& log, std::size_t count) {
+                         static_cast<ScriptedWaveOutput&>(output).completeAll();
+                         return log.of(WOM_DONE).size() >= count;
+                       },
+                       false};
+
+// SDL plays on its own audio thread, in real time.
+const Backend sdl{"Sdl",
+                  []() -> std::unique_ptr<WaveOutputFront> {
+                    setenv("SDL_AUDIODRIVER", "dummy", 1);
+                    return std::make_unique<SdlWaveOutput>();
+                  },
+                  [](WaveOutputFront&, NoticeLog& log, std::size_t count) { return log.waitFor(WOM_DONE, count); },
+                  true};
+
+class WaveOutputContract : public ::testing::TestWithParam<Backend> {
+ protected:
+  WaveResult open(const WaveFormat& format) {
+    return output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION);
+  }
+  void prepareAndWrite(Buffer& buffer) {
+    ASSERT_EQ(output.prepareHeader(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+    ASSERT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  }
+  bool playUntilGivenBack(std::size_t count) { return GetParam().playUntilGivenBack(output, log, count); }
+
+  NoticeLog log;
+  std::unique_ptr<WaveOutputFront> made = GetParam().make();
+  WaveOutputFront& output = *made;
+  WaveOutHandle handle = nullptr;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, WaveOutputContract, ::testing::Values(scripted, sdl),
+                         [](const ::testing::TestParamInfo<Backend>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
+
+TEST_P(WaveOutputContract, OpensOnlyPlainPcmInOneOrTwoChannelsOf8Or16Bits) {
+  const struct {
+    const char* what;
+    WaveFormat format;
+    WaveResult result;
+  } cases[] = {
+      {"16-bit stereo", stereo16(44100), MMSYSERR_NOERROR},
+      {"8-bit mono", mono8(8000), MMSYSERR_NOERROR},
+      {"not PCM", {3, 2, 44100, 352800, 8, 32, 0}, WAVERR_BADFORMAT},
+      {"24-bit", {WAVE_FORMAT_PCM, 2, 44100, 264600, 6, 24, 0}, WAVERR_BADFORMAT},
+      {"six channels", {WAVE_FORMAT_PCM, 6, 44100, 529200, 12, 16, 0}, WAVERR_BADFORMAT},
+      {"block align of another format", {WAVE_FORMAT_PCM, 2, 44100, 176400, 2, 16, 0}, WAVERR_BADFORMAT},
+      {"no rate", stereo16(0), WAVERR_BADFORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    handle = nullptr;
+    EXPECT_EQ(open(c.format), c.result);
+    if (c.result != MMSYSERR_NOERROR) continue;
+    EXPECT_NE(handle, nullptr);
+    EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
+  }
+  EXPECT_EQ(log.of(WOM_OPEN).size(), 2u);
+  EXPECT_EQ(log.of(WOM_CLOSE).size(), 2u);
+}
+
+TEST_P(WaveOutputContract, RefusesASecondOpenAndOtherCallbackKinds) {
+  const WaveFormat format = stereo16(44100);
+  WaveOutHandle other = nullptr;
+  EXPECT_EQ(output.open(&other, WAVE_MAPPER, &format, NoticeLog::callback, 0, 0x00050000), MMSYSERR_INVALFLAG);
+  ASSERT_EQ(open(format), MMSYSERR_NOERROR);
+  EXPECT_EQ(output.open(&other, WAVE_MAPPER, &format, NoticeLog::callback, 0, CALLBACK_FUNCTION), MMSYSERR_ALLOCATED);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(output.close(other), MMSYSERR_INVALHANDLE);
+}
+
+TEST_P(WaveOutputContract, PlaysBuffersInTheOrderWrittenAndGivesEachBackOnce) {
+  ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
+  Buffer first(4410, 1), second(2, 2), third(8822, 3);
+  prepareAndWrite(first);
+  prepareAndWrite(second);
+  prepareAndWrite(third);
+
+  ASSERT_TRUE(playUntilGivenBack(3));
+  const auto done = log.of(WOM_DONE);
+  ASSERT_EQ(done.size(), 3u);
+  EXPECT_EQ(done[0].header, &first.header);
+  EXPECT_EQ(done[1].header, &second.header);
+  EXPECT_EQ(done[2].header, &third.header);
+  EXPECT_EQ(done[0].thread != std::this_thread::get_id(), GetParam().playsOnItsOwnThread)
+      << "notices come from the thread that plays";
+  for (const Buffer* buffer : {&first, &second, &third})
+    EXPECT_EQ(buffer->header.flags & (WHDR_DONE | WHDR_INQUEUE | WHDR_PREPARED), WHDR_DONE | WHDR_PREPARED);
+  EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(log.of(WOM_DONE).size(), 3u);
+}
+
+TEST_P(WaveOutputContract, ResetGivesBackEveryQueuedBufferInOrderBeforeItReturns) {
+  ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
+  std::vector<std::unique_ptr<Buffer>> buffers;
+  for (int i = 0; i < 3; ++i) {
+    buffers.push_back(std::make_unique<Buffer>(44100 * 4 * 10, 1));  // ten seconds each
+    prepareAndWrite(*buffers.back());
+  }
+  EXPECT_EQ(output.close(handle), WAVERR_STILLPLAYING);
+  EXPECT_EQ(output.unprepareHeader(handle, &buffers[0]->header, sizeof(WaveHeader)), WAVERR_STILLPLAYING);
+
+  EXPECT_EQ(output.reset(handle), MMSYSERR_NOERROR);
+
+  const auto done = log.of(WOM_DONE);
+  ASSERT_EQ(done.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(done[i].header, &buffers[i]->header);
+    EXPECT_EQ(done[i].thread, std::this_thread::get_id());
+    EXPECT_EQ(buffers[i]->header.flags & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
+  }
+  EXPECT_EQ(output.underrunCount(), 0u) << "a reset is no underrun";
+  EXPECT_EQ(output.unprepareHeader(handle, &buffers[0]->header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  EXPECT_FALSE(buffers[0]->header.flags & WHDR_PREPARED);
+  EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
+}
+
+TEST_P(WaveOutputContract, WritesOnlyPreparedBuffersOfItsOwnDeviceAndEachOnceAtATime) {
+  ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
+  Buffer buffer(44100 * 4 * 10, 1);
+  EXPECT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), WAVERR_UNPREPARED);
+  EXPECT_EQ(output.prepareHeader(handle, &buffer.header, 32), MMSYSERR_INVALPARAM);
+  EXPECT_EQ(output.prepareHeader(nullptr, &buffer.header, sizeof(WaveHeader)), MMSYSERR_INVALHANDLE);
+  EXPECT_EQ(output.reset(nullptr), MMSYSERR_INVALHANDLE);
+  EXPECT_TRUE(log.of(WOM_DONE).empty());
+
+  prepareAndWrite(buffer);
+  EXPECT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), WAVERR_STILLPLAYING);
+  EXPECT_EQ(output.queuedBuffers(), 1u);
+  EXPECT_EQ(output.reset(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(log.of(WOM_DONE).size(), 1u);
+}
+
+}  // namespace
+}  // namespace audio_test
