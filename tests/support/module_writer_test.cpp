@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/library_session.h"
 #include "driver/winwave_driver.h"
 #include "platform/audio/scripted_wave_output.h"
+#include "support/library_session.h"
 
 namespace test_support {
 namespace {
