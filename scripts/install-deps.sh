@@ -18,6 +18,7 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
   tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   locales  # the German locale of the tests that show numbers
+  fuse3 libfuse3-dev  # the slow disk of the soak
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
   # private sound servers for the tests and benchmarks that play through them
   pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
