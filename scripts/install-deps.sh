@@ -19,6 +19,7 @@ test_packages=(
   tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
   locales  # the German locale of the tests that show numbers
   fuse3 libfuse3-dev  # the slow disk of the soak
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
   # private sound servers for the tests and benchmarks that play through them
   pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon

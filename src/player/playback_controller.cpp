@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "driver/winwave_driver.h"
+#include "platform/system/text.h"
 #include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
+#include "player/playback_observer.h"
 #include "player/player_state.h"
 #include "player/song_end_watch.h"
 #include "settings/buffer_settings.h"
@@ -57,6 +60,23 @@ void FollowSong() {
   PlayerState.lastPosition = PlayerState.module->sngpos;
 }
 
+void TellObserver() {
+  if (PlayerState.observer) PlayerState.observer->playbackChanged();
+}
+
+std::u16string trimmed(const std::u16string& text) {
+  const auto first = text.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return {};
+  return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+}
+
+// The host file name's last name, as the list box shows it for the entry.
+std::u16string displayNameOf(std::string_view fileName) {
+  const std::string_view name = fileName.substr(fileName.rfind('/') + 1);
+  if (auto decoded = platform::decodeUtf8(name)) return *decoded;
+  return platform::decodeWindows1252(name);
+}
+
 void AdvanceBySelection() {
   CMainDlg& window = *PlayerState.mainDlg;
   const int next = window.m_list.GetCurSel() + 1;
@@ -92,6 +112,7 @@ void CMainDlg::PlaySelected() {
     // goes first, or it would try again inside the message box's loop.
     KillTimer(playbackTimerId);
     ShowModule(*this, nullptr);
+    TellObserver();
     ReportSoundOutputFailure(MikMod_errno);
     return;
   }
@@ -101,6 +122,7 @@ void CMainDlg::PlaySelected() {
   // With no module the next tick finds nothing playing and moves on.
   SetTimer(playbackTimerId, static_cast<unsigned>(PlaybackTimerPeriod()), TimerTick);
   ShowModule(*this, PlayerState.module);
+  TellObserver();
 }
 
 // There is no resume: the next play loads the selected entry again from its
@@ -112,6 +134,7 @@ void CMainDlg::StopAndRewind() {
   Player_Stop();
   m_positionSlider.SetPos(0);
   Player_SetPosition(0);
+  TellObserver();
 }
 
 void CMainDlg::PlayPrevious() {
@@ -136,7 +159,21 @@ void TimerTick(platform::Dialog*, unsigned, std::uintptr_t, std::uint32_t) {
     ReportUnderruns();
   } else {
     AdvanceBySelection();
+    TellObserver();  // the song has ended: the next one plays, or none
   }
+}
+
+bool SongPlaying() { return PlayerState.module != nullptr && Player_Active(); }
+
+PlaybackSummary SummarizePlayback() {
+  PlaybackSummary summary;
+  summary.playing = SongPlaying();
+  summary.fileName = PlayerState.fileName;
+  if (PlayerState.module && PlayerState.module->songname) {
+    summary.title = trimmed(platform::decodeWindows1252(PlayerState.module->songname));
+  }
+  if (summary.title.empty() && !summary.fileName.empty()) summary.title = displayNameOf(summary.fileName);
+  return summary;
 }
 
 void ShowModule(CMainDlg& window, const MODULE* module) {
