@@ -222,8 +222,7 @@ looping_song_flow() {
   add_entry "$looping_module" 0
   add_entry "$module_dir/first.mod" 1
   click_until "click_list_entry 0" list_selects 0 || fail "the looping module could not be selected"
-  click_transport_cell 0
-  wait_until 20 audio_is_loud || fail "the looping module is not heard"
+  click_until "click_transport_cell 0" audio_is_loud || fail "the looping module is not heard"
   local looped
   looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
   echo "the looping module gave way after $((looped / 176400)) s of sound"
