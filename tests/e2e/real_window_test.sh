@@ -168,24 +168,26 @@ wait_for_next_song() {
 }
 
 
-# Taps the first entry until the list shows it selected: right after a dialog closes, Qt may drop a tap.
-select_first_entry() {
-  crop_of 12 12 189 147 list-before-selecting
+# The looping module sounds on for minutes; the short song after it is over within a second.
+looping_module_plays() { audio_grew_past $((8 * 176400)) && audio_is_loud; }
+
+# Selects the first entry and plays it, again while the short song or nothing plays instead:
+# right after a dialog closes, Qt may drop a tap.
+play_looping_module() {
   local attempt
-  for attempt in 1 2 3 4 5; do
+  for attempt in 1 2 3; do
     click_list_entry 0
-    wait_until 2 list_differs_from list-before-selecting && return 0
+    click_transport_cell 0
+    wait_until 15 looping_module_plays && return 0
   done
-  fail "the first entry could not be selected"
+  fail "the looping module does not play"
 }
 
 looping_song_flow() {
   start_player
   answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$looping_module"
   answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
-  select_first_entry
-  click_transport_cell 0
-  wait_until 20 audio_is_loud || fail "the looping module is not heard"
+  play_looping_module
   local looped
   looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
   echo "the looping module gave way after $((looped / 176400)) s of sound"
