@@ -1,15 +1,12 @@
 // The driver's overhead over the bare software mixer, both measured in one
 // run taking turns at every iteration, so that whatever slows the machine down
-// slows both alike.
+// slows both alike; on every benchmark module.
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
-#include <time.h>
-
-#include <algorithm>
-#include <vector>
 
 #include "driver/winwave_driver.h"
 #include "driver/winwave_state.h"
+#include "per_module_benchmarks.h"
 #include "playing_song.h"
 #include "returning_wave_output.h"
 
@@ -17,18 +14,11 @@ namespace {
 
 ReturningWaveOutput device;
 
-// Processor time of this thread: time spent waiting for a core on a loaded
-// machine does not count.
-double threadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 // Five buffers through the driver, then five straight into the driver's
-// memory. The counter "overhead" is the driver's time over the bare mixer's.
-void BM_DriverOverheadPaired(benchmark::State& state) {
-  PlayingSong song(state, device);
+// memory. The time reported is the driver's; the counter "overhead" is the
+// driver's time over the bare mixer's.
+void driverOverheadPaired(benchmark::State& state, const std::filesystem::path& module) {
+  PlayingSong song(state, device, module);
   if (!song.ready()) return;
   double driver = 0;
   double bare = 0;
@@ -43,16 +33,20 @@ void BM_DriverOverheadPaired(benchmark::State& state) {
     const double end = threadSeconds();
     driver += between - start;
     bare += end - between;
+    state.SetIterationTime(between - start);
   }
   state.counters["overhead"] = bare > 0 ? driver / bare : 0;
 }
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
 // Each iteration mixes two seconds of the song: ten minutes per run, as in
 // the other driver benchmarks.
-BENCHMARK(BM_DriverOverheadPaired)->Unit(benchmark::kMicrosecond)->Iterations(300)->ComputeStatistics("min", fastest);
+constexpr benchmark::IterationCount pairsPerRun = 300;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// A binary of its own: the counter must be in every run of a binary's report.
+int main(int argc, char** argv) {
+  return runPerModuleBenchmarks(argc, argv, [](PerModuleBenchmarks& modules) {
+    modules.add("BM_DriverOverheadPaired", pairsPerRun, driverOverheadPaired, PerModuleBenchmarks::Timing::ByTheBody);
+  });
+}

@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# The real program under Xvfb, driven with xdotool, playing a real module for a
-# minute through SDL's disk backend: processor time per minute of sound and
-# peak memory of the whole process, the time from the process start to the
-# main window shown, and from pressing play to the first sound in the file.
-# Prints a Markdown section.
-# Usage: bench/player-process.sh <build dir>
+# The shipped program under Xvfb, driven with xdotool, playing one module for
+# a minute at the default settings through SDL's disk backend, then ended with
+# its stop button. Measures the processor time per minute of sound and the peak
+# memory of the whole process, the time from the process start to the main
+# window shown and from pressing play to the first sound in the file, and
+# checks the recording: sound from the first tick to the end, and no gap of
+# silence inside it. Prints one line of figures, separated by |:
+#   module | processor s per minute | processor s of the whole run | peak MB |
+#   start ms | play ms | seconds of sound recorded | gaps in the recording |
+#   gaps in a render of the same module (a song's own rests)
+# Usage: bench/player-process.sh <build dir> <module>
 set -euo pipefail
 
-build=${1:?usage: $0 <build dir>}
+build=${1:?usage: $0 <build dir> <module>}
+module=${2:?usage: $0 <build dir> <module>}
 loomtune=$build/src/loomtune
-module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
+pcm_check=$build/tests/support/loomtune_pcm_check
+render=$build/bench/loomtune_render
 play_seconds=${BENCH_PLAY_SECONDS:-60}
+shortest_gap_ms=${BENCH_SHORTEST_GAP_MS:-10}
 bytes_per_second=176400
 ticks_per_second=$(getconf CLK_TCK)
 
-[ -x "$loomtune" ] || { echo "No $loomtune: build first." >&2; exit 1; }
-[ -r "$module" ] || { echo "No $module: install tecnoballz-data." >&2; exit 1; }
+for tool in "$loomtune" "$pcm_check" "$render"; do
+  [ -x "$tool" ] || { echo "No $tool: build first." >&2; exit 1; }
+done
+[ -r "$module" ] || { echo "No $module." >&2; exit 1; }
 
 # shellcheck source=../tests/e2e/desktop_session.sh
 . "$(dirname "$0")/../tests/e2e/desktop_session.sh"
 
 fail() {
-  echo "player-process: $*" >&2
+  echo "player-process ($(basename "$module")): $*" >&2
   exit 1
 }
 
@@ -32,8 +42,9 @@ main_window() { xdotool search --onlyvisible --name '^Loomtune$' 2>/dev/null | h
 start_player() {
   local started window_found
   started=$(now_ns)
+  # --repeat: a module that loops goes on for the whole measurement.
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
-    "$loomtune" >"$work/player.log" 2>&1 &
+    "$loomtune" --repeat >"$work/player.log" 2>&1 &
   player_pid=$!
   local deadline=$((SECONDS + 20))
   until window=$(main_window) && [ -n "$window" ]; do
@@ -49,6 +60,7 @@ start_player() {
 audio_holds_sound() { [ "$(tr -d '\0' <"$work/out.raw" 2>/dev/null | head -c 1 | wc -c)" -gt 0 ]; }
 processor_ticks() { awk '{ print $14 + $15 }' "/proc/$player_pid/stat"; }
 peak_memory_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status"; }
+gap_count() { "$pcm_check" gaps "$1" "$shortest_gap_ms" | grep -c '^gap' || true; }
 
 start_display
 start_player
@@ -72,7 +84,7 @@ for attempt in 1 2 3; do
 done
 [ -n "$play_ms" ] || fail "no sound after play"
 
-echo "Playing $(basename "$module") for $play_seconds s..." >&2
+echo "Playing $(basename "$module") in the shipped program for $play_seconds s..." >&2
 ticks_before=$(processor_ticks)
 size_before=$(audio_size)
 wait_until $((play_seconds + 30)) audio_grew_past $((size_before + play_seconds * bytes_per_second)) ||
@@ -80,7 +92,6 @@ wait_until $((play_seconds + 30)) audio_grew_past $((size_before + play_seconds 
 ticks_after=$(processor_ticks)
 size_after=$(audio_size)
 peak_kb=$(peak_memory_kb)
-total_ticks=$ticks_after
 
 click_transport_cell 5 # the stop cell ends the program
 wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not end"
@@ -89,21 +100,19 @@ wait "$player_pid" || status=$?
 player_pid=
 [ "$status" -eq 0 ] || fail "the player exited with $status"
 
-awk -v ticks=$((ticks_after - ticks_before)) -v total="$total_ticks" -v hz="$ticks_per_second" \
-  -v bytes=$((size_after - size_before)) -v rate=$bytes_per_second -v peak="$peak_kb" \
-  -v start_ms="$start_ms" -v play_ms="$play_ms" -v name="$(basename "$module")" -v program="$loomtune" 'BEGIN {
-  minutes = bytes / rate / 60
-  per_minute = ticks / hz / minutes
-  megabytes = peak / 1024
-  printf "## The whole program playing\n\n"
-  printf "%s under Xvfb, driven with xdotool, playing %s at the default settings through SDL'"'"'s disk backend. ", program, name
-  printf "Processor time from /proc/<pid>/stat (user + system, %d ticks a second) over %.2f minutes of sound; peak memory is VmHWM. ", hz, minutes
-  printf "Start-up: from the process start to its main window shown. Play: from the click on play to the first sound in the file (the first tick mixes).\n\n"
-  printf "| Figure | Measured | Goal | Met |\n|---|---|---|---|\n"
-  printf "| Processor seconds per minute of sound while playing | %.3f | below 0.6 | %s |\n", per_minute, per_minute < 0.6 ? "yes" : "no"
-  printf "| The same as a share of one core | %.3f %% | below 1 %% | %s |\n", per_minute / 60 * 100, per_minute < 0.6 ? "yes" : "no"
-  printf "| Processor seconds of the whole run so far (start-up, add dialog, playing) | %.2f | - | - |\n", total / hz
-  printf "| Peak memory (VmHWM) | %.1f MB | below 80 MB | %s |\n", megabytes, megabytes < 80 ? "yes" : "no"
-  printf "| Process start to main window shown | %d ms | - | - |\n", start_ms
-  printf "| Play pressed to first sound written | %d ms | - | - |\n", play_ms
+# What came out: the sound from its first to its last loud frame, and silent
+# runs inside it; a render of the same stretch shows the song's own rests.
+extent=$("$pcm_check" extent "$work/out.raw" || true)
+read -r _ sound_from sound_to <<<"$extent"
+[ -n "${sound_to:-}" ] || fail "the recording is silent"
+gaps=$(gap_count "$work/out.raw")
+"$render" $((play_seconds + 5)) "$module" "$work/render.raw"
+song_rests=$(gap_count "$work/render.raw")
+
+awk -v ticks=$((ticks_after - ticks_before)) -v total="$ticks_after" -v hz="$ticks_per_second" \
+  -v bytes=$((size_after - size_before)) -v rate=$bytes_per_second -v peak="$peak_kb" -v start_ms="$start_ms" \
+  -v play_ms="$play_ms" -v from="$sound_from" -v to="$sound_to" -v gaps="$gaps" -v rests="$song_rests" \
+  -v name="$(basename "$module")" 'BEGIN {
+  printf "%s|%.3f|%.2f|%.1f|%d|%d|%.1f|%d|%d\n", name, ticks / hz / (bytes / rate / 60), total / hz, peak / 1024,
+    start_ms, play_ms, (to - from) / 1000, gaps, rests
 }'

@@ -4,19 +4,20 @@
 #include <mikmod.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "driver/winwave_driver.h"
 #include "returning_wave_output.h"
 #include "support/library_session.h"
 
-// A real four-channel ProTracker song, looped so that the load stays even.
-inline constexpr char songPath[] = "/usr/share/games/tecnoballz/musics/tecnoballz.mod";
 inline constexpr std::int32_t defaultBufferLengthMs = 800 / 4;
 
 // The program's setup: its driver, then the no-sound driver; buffers of 200 ms.
+// The module plays looped from its start, so that the load stays even and every
+// run of a benchmark mixes the same sound.
 class PlayingSong {
  public:
-  PlayingSong(benchmark::State& state, ReturningWaveOutput& device) {
+  PlayingSong(benchmark::State& state, ReturningWaveOutput& device, const std::filesystem::path& module) {
     test_support::registerDriversAndLoaders();
     test_support::restoreLibrarySettings();
     platform::installWaveOutput(&device);
@@ -25,9 +26,9 @@ class PlayingSong {
       state.SkipWithError("the driver did not start");
       return;
     }
-    module_ = Player_Load(songPath, 64, 0);
+    module_ = Player_Load(module.c_str(), 64, 0);
     if (module_ == nullptr) {
-      state.SkipWithError("no song to play: install tecnoballz-data");
+      state.SkipWithError("the module does not load");
       return;
     }
     module_->wrap = 1;

@@ -1,17 +1,24 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/audio/wave_output_front.h"
 
 // A device that plays nothing: the buffers written stay queued until
-// giveBackAll(), which the benchmark calls before each update, never inside a write.
+// giveBack() or giveBackAll(), which the benchmark calls before each update,
+// never inside a write. Buffers come back in the order written, as played.
 // Given a file, it appends every buffer written to it, as a renderer would.
 class ReturningWaveOutput final : public platform::WaveOutputFront {
  public:
   explicit ReturningWaveOutput(std::FILE* copyTo = nullptr) noexcept : copyTo_(copyTo) {}
 
+  // The oldest `count` buffers, or as many as are queued.
+  void giveBack(std::size_t count) noexcept {
+    for (; count > 0 && giveBackOldest(); --count) {
+    }
+  }
   void giveBackAll() noexcept {
     while (giveBackOldest()) {
     }

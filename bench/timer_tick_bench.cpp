@@ -1,17 +1,20 @@
-// One whole timer tick of the real program at the default settings: a real
-// main window on Qt's widgets (offscreen), a real module started through the
-// play command, and TimerTick itself: the slider read, MikMod_Update mixing five
-// 200 ms buffers through the driver, the slider moved to the song position.
+// One whole timer tick of the real program at the default settings, against
+// the library's bare mixer mixing as many frames in the same run: a real main
+// window on Qt's widgets (offscreen), a module started through the play
+// command, and TimerTick itself: the slider read, MikMod_Update mixing through
+// the driver, the slider moved to the song position. At the defaults a tick
+// usually finds three of the five 200 ms buffers played; five after a stall.
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <algorithm>
 #include <vector>
 
 #include "app/main_dlg.h"
 #include "app/program_resources.h"
+#include "driver/winwave_state.h"
+#include "per_module_benchmarks.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
 #include "player/playback_controller.h"
@@ -21,44 +24,70 @@
 
 namespace {
 
-constexpr char songPath[] = "/usr/share/games/tecnoballz/musics/tecnoballz.mod";
-
 ReturningWaveOutput device;
 
-void BM_TimerTickAtDefaults(benchmark::State& state) {
-  if (PlayerState.module == nullptr || !Player_Active()) {
-    state.SkipWithError("no song plays: install tecnoballz-data");
+// The module as the only entry of the list, played from its start; it starts
+// again when it ends, so that every tick mixes.
+bool playFromStart(CMainDlg& dialog, const std::filesystem::path& module) {
+  const auto path = platform::programPath(module.string());
+  if (!path) return false;
+  dialog.m_list.ResetContent();
+  dialog.m_list.AddString(u"benchmark module");
+  dialog.m_paths[0] = *path;
+  dialog.m_list.SetCurSel(0);
+  dialog.PlaySelected();
+  if (PlayerState.module == nullptr || !Player_Active()) return false;
+  PlayerState.module->wrap = 1;
+  return true;
+}
+
+double timedTick() {
+  const double start = threadSeconds();
+  TimerTick(nullptr, 0, 0, 0);
+  return threadSeconds() - start;
+}
+
+double timedBareMixer(std::vector<SBYTE>& memory, std::size_t buffers) {
+  const double start = threadSeconds();
+  for (std::size_t k = 0; k < buffers; ++k)
+    benchmark::DoNotOptimize(VC_WriteBytes(memory.data() + k * WinWaveState.bufferBytes, WinWaveState.bufferBytes));
+  benchmark::ClobberMemory();
+  return threadSeconds() - start;
+}
+
+// Each iteration: the device gives back `buffers`, then one tick and the bare
+// mixer for the same number of buffers, in turn which goes first. The time
+// reported is the tick's; the counter "overhead" is the tick's over the mixer's.
+void tickAgainstBareMixer(benchmark::State& state, CMainDlg& dialog, const std::filesystem::path& module,
+                          std::size_t buffers) {
+  if (!playFromStart(dialog, module)) {
+    state.SkipWithError("the module does not play");
     return;
   }
+  TimerTick(nullptr, 0, 0, 0);  // the first tick of a song fills all five buffers
+  std::vector<SBYTE> memory(buffers * WinWaveState.bufferBytes);
+  double tick = 0;
+  double bare = 0;
+  bool tickFirst = true;
   for (auto _ : state) {
-    state.PauseTiming();
-    device.giveBackAll();
-    state.ResumeTiming();
-    TimerTick(nullptr, 0, 0, 0);
+    device.giveBack(buffers);
+    double tickTime = 0;
+    if (tickFirst) {
+      tickTime = timedTick();
+      bare += timedBareMixer(memory, buffers);
+    } else {
+      bare += timedBareMixer(memory, buffers);
+      tickTime = timedTick();
+    }
+    tickFirst = !tickFirst;
+    tick += tickTime;
+    state.SetIterationTime(tickTime);
   }
+  state.counters["overhead"] = bare > 0 ? tick / bare : 0;
 }
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
-// Ten minutes of the song per run, as the driver benchmarks mix.
-BENCHMARK(BM_TimerTickAtDefaults)->Unit(benchmark::kMicrosecond)->Iterations(600)->ComputeStatistics("min", fastest);
-
-// Plays the song on the shown main window, then runs the benchmarks from
-// inside its modal loop, where the real program's ticks run.
-void playThenBenchmark(CMainDlg& dialog) {
-  const auto path = platform::programPath(songPath);
-  if (path) {
-    dialog.m_list.AddString(u"tecnoballz.mod");
-    dialog.m_paths[0] = *path;
-    dialog.m_list.SetCurSel(0);
-    dialog.PlaySelected();
-  }
-  // The song starts again when it ends, so every tick mixes: the library's own
-  // wrap, which --repeat leaves to it.
-  if (PlayerState.module != nullptr) PlayerState.module->wrap = 1;
-  benchmark::RunSpecifiedBenchmarks();
-  dialog.EndDialog(platform::IDOK);
-}
+// Ten minutes of the song per run at five buffers, six at three.
+constexpr benchmark::IterationCount ticksPerRun = 600;
 
 }  // namespace
 
@@ -73,7 +102,22 @@ int main(int argc, char** argv) {
 
   PlaybackSettings.repeat = true;
   CMainDlg dialog(nullptr);
-  windows.onNextShown([&](const platform::ShownDialog&) { playThenBenchmark(dialog); });
+  PerModuleBenchmarks modules;
+  for (const std::size_t buffers : {3u, 5u}) {
+    const std::string name = buffers == 3 ? "BM_TickThreeBuffersAgainstMixer" : "BM_TickFiveBuffersAgainstMixer";
+    modules.add(
+        name, ticksPerRun,
+        [&dialog, buffers](benchmark::State& state, const std::filesystem::path& module) {
+          tickAgainstBareMixer(state, dialog, module, buffers);
+        },
+        PerModuleBenchmarks::Timing::ByTheBody);
+  }
+  // The benchmarks run from inside the main window's modal loop, where the
+  // real program's ticks run.
+  windows.onNextShown([&](const platform::ShownDialog&) {
+    benchmark::RunSpecifiedBenchmarks();
+    dialog.EndDialog(platform::IDOK);
+  });
   dialog.DoModal();
 
   platform::installWaveOutput(nullptr);

@@ -1,11 +1,10 @@
+// The output driver against the bare software mixer, on every benchmark module.
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "driver/winwave_driver.h"
 #include "driver/winwave_state.h"
+#include "per_module_benchmarks.h"
 #include "playing_song.h"
 #include "returning_wave_output.h"
 
@@ -20,8 +19,8 @@ void setSoundCounter(benchmark::State& state) {
 
 // Five buffers through the driver: the device has given every buffer back
 // before each update, so every update mixes and writes all five.
-void BM_WinWaveUpdateFiveBuffers(benchmark::State& state) {
-  PlayingSong song(state, device);
+void winWaveUpdateFiveBuffers(benchmark::State& state, const std::filesystem::path& module) {
+  PlayingSong song(state, device, module);
   if (!song.ready()) return;
   for (auto _ : state) {
     device.giveBackAll();
@@ -31,8 +30,8 @@ void BM_WinWaveUpdateFiveBuffers(benchmark::State& state) {
 }
 
 // The same five buffers mixed straight into the driver's memory.
-void BM_VcWriteBytesFiveBuffers(benchmark::State& state) {
-  PlayingSong song(state, device);
+void vcWriteBytesFiveBuffers(benchmark::State& state, const std::filesystem::path& module) {
+  PlayingSong song(state, device, module);
   if (!song.ready()) return;
   for (auto _ : state) {
     for (int k = 0; k < WINWAVE_BUFFERS; ++k)
@@ -43,8 +42,8 @@ void BM_VcWriteBytesFiveBuffers(benchmark::State& state) {
 }
 
 // One timer tick's update at the default settings, the give-back left out.
-void BM_WinWaveUpdateAtTick(benchmark::State& state) {
-  PlayingSong song(state, device);
+void winWaveUpdateAtTick(benchmark::State& state, const std::filesystem::path& module) {
+  PlayingSong song(state, device, module);
   if (!song.ready()) return;
   for (auto _ : state) {
     state.PauseTiming();
@@ -55,24 +54,16 @@ void BM_WinWaveUpdateAtTick(benchmark::State& state) {
   setSoundCounter(state);
 }
 
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
-
 // Every run mixes the same ten minutes of the song from its start, so that the
 // runs of the three benchmarks do the same mixing work.
 constexpr benchmark::IterationCount updatesPerRun = 600;
 
-BENCHMARK(BM_WinWaveUpdateFiveBuffers)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(updatesPerRun)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_VcWriteBytesFiveBuffers)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(updatesPerRun)
-    ->ComputeStatistics("min", fastest);
-BENCHMARK(BM_WinWaveUpdateAtTick)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(updatesPerRun)
-    ->ComputeStatistics("min", fastest);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return runPerModuleBenchmarks(argc, argv, [](PerModuleBenchmarks& modules) {
+    modules.add("BM_WinWaveUpdateFiveBuffers", updatesPerRun, winWaveUpdateFiveBuffers);
+    modules.add("BM_VcWriteBytesFiveBuffers", updatesPerRun, vcWriteBytesFiveBuffers);
+    modules.add("BM_WinWaveUpdateAtTick", updatesPerRun, winWaveUpdateAtTick);
+  });
+}

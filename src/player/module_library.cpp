@@ -39,6 +39,15 @@ bool isRegularFile(const char* fileName) {
   return ::stat(fileName, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// The library keeps the driver it chose at its first start. While that is the
+// no-sound driver, it is asked to choose again at every start, so that an
+// output that has appeared since (a sound server started after the player) is
+// used; while it is the program's own, an output gone is a failed start that
+// the user is told of.
+void ChooseDriverAgainUnlessOwn() {
+  if (md_device != MikMod_DriverFromAlias(WinWave_Driver.Alias)) md_device = 0;
+}
+
 // The loader list names each format by its file extension, then its long
 // name in parentheses: "IT (Impulse Tracker)", "APUN (APlayer) and UNI (MikMod)".
 void addExtensionsOfLine(const std::string& line, std::set<std::string>& extensions) {
@@ -96,6 +105,7 @@ bool RestartLibrary() {
   PlayerState.module = nullptr;
   MikMod_Exit();
   WinWave_SetBufferLength(BufferSettings.bufferMs / 4);
+  ChooseDriverAgainUnlessOwn();
   return MikMod_Init("") == 0;
 }
 

@@ -3,11 +3,13 @@
 #include <mikmod.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
+#include "driver/winwave_driver.h"
 #include "platform/system/text.h"
 #include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
@@ -24,8 +26,25 @@ namespace {
 
 constexpr int sliderPageSize = 10;
 
-void ReportSoundOutputFailure() {
-  platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", MikMod_strerror(MikMod_errno)));
+void ReportSoundOutputFailure(int error) {
+  platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", WinWave_ErrorText(error)));
+}
+
+// The device stopped for good in the middle of a song: the player stops as
+// pause does, its timer first, so that no tick comes inside the message box,
+// and says so once. The next play tries the device again.
+void StopForLostDevice(int error) {
+  PlayerState.mainDlg->StopAndRewind();
+  ReportSoundOutputFailure(error);
+}
+
+// One line for each dry spell inside a song, with the settings that ran dry,
+// so that a user who hears a gap can see why.
+void ReportUnderruns() {
+  for (std::uint64_t spells = WinWave_NewUnderruns(); spells > 0; --spells) {
+    std::fprintf(stderr, "loomtune: the sound ran dry (buffer size %d ms, refill rate %d %%)\n",
+                 static_cast<int>(BufferSettings.bufferMs), static_cast<int>(BufferSettings.refillPercent));
+  }
 }
 
 void FollowSong() {
@@ -94,7 +113,7 @@ void CMainDlg::PlaySelected() {
     KillTimer(playbackTimerId);
     ShowModule(*this, nullptr);
     TellObserver();
-    ReportSoundOutputFailure();
+    ReportSoundOutputFailure(MikMod_errno);
     return;
   }
   PlayerState.module = LoadModule(PlayerState.fileName);
@@ -133,8 +152,11 @@ void CMainDlg::PlayNext() {
 }
 
 void TimerTick(platform::Dialog*, unsigned, std::uintptr_t, std::uint32_t) {
-  if (Player_Active()) {
+  if (const int fault = WinWave_DeviceFault(); fault != 0) {
+    StopForLostDevice(fault);
+  } else if (Player_Active()) {
     FollowSong();
+    ReportUnderruns();
   } else {
     AdvanceBySelection();
     TellObserver();  // the song has ended: the next one plays, or none

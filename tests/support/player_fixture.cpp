@@ -21,6 +21,7 @@ void PlayerFixture::shutDownLibrary() {
   MikMod_DisableOutput();
   Player_Free(PlayerState.module);
   MikMod_Exit();
+  md_device = 0;  // the library chooses its driver afresh
   PlayerState = PlayerStateRecord{};
 }
 

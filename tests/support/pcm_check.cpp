@@ -1,0 +1,199 @@
+// Checks a raw recording (16-bit little-endian stereo at 44100 Hz) from the
+// command line; times are in milliseconds from the recording's first byte.
+//
+//   loomtune_pcm_check extent FILE [FROM_BYTE]
+//       "sound FROM TO" for the sound from FROM_BYTE on, or "silent" (exit 1)
+//   loomtune_pcm_check gaps FILE MIN_GAP_MS [FROM_MS TO_MS]
+//       "gap AT LENGTH" for each silent gap inside the sound; exit 1 when any
+//   loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS
+//       "rate R": the frames of the byte range over the wall-clock time, 1.0 at real time
+//   loomtune_pcm_check tones FILE
+//       "tone FROM TO HZ" for each stretch of one dominant tone
+//   loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...
+//       the recording holds songs of these tones in this order and nothing
+//       else, none with a gap inside, each lasting LENGTH_MS within 1 % where
+//       given; "song N FROM TO HZ" for each, then "passed" or the fault (exit 1)
+//
+// Exit status 2: bad arguments or an unreadable file.
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/pcm_analysis.h"
+
+namespace {
+
+using test_support::FrameRange;
+using test_support::framesToMilliseconds;
+using test_support::millisecondsToFrames;
+using test_support::PcmRecording;
+
+constexpr int badUse = 2;
+constexpr double lengthTolerance = 0.01;
+
+std::optional<double> number(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(value) || value < 0.0) return std::nullopt;
+  return value;
+}
+
+struct ExpectedSong {
+  double frequencyHz;
+  std::optional<double> lengthMs;
+};
+
+std::optional<ExpectedSong> expectedSong(const std::string& text) {
+  const auto colon = text.find(':');
+  const auto frequency = number(text.substr(0, colon).c_str());
+  if (!frequency || *frequency <= 0.0) return std::nullopt;
+  if (colon == std::string::npos) return ExpectedSong{*frequency, std::nullopt};
+  const auto length = number(text.substr(colon + 1).c_str());
+  if (!length) return std::nullopt;
+  return ExpectedSong{*frequency, *length};
+}
+
+void printRange(const char* what, FrameRange range) {
+  std::printf("%s %.1f %.1f", what, framesToMilliseconds(range.begin), framesToMilliseconds(range.end));
+}
+
+int checkExtent(const PcmRecording& recording, std::size_t fromByte) {
+  const std::size_t fromFrame = (fromByte + test_support::pcmBytesPerFrame - 1) / test_support::pcmBytesPerFrame;
+  const auto extent = test_support::soundExtent(recording, {fromFrame, recording.frameCount()});
+  if (!extent) {
+    std::puts("silent");
+    return 1;
+  }
+  printRange("sound", *extent);
+  std::puts("");
+  return 0;
+}
+
+int checkGaps(const PcmRecording& recording, double minimumGapMs, FrameRange range) {
+  const auto gaps = test_support::findSilenceGaps(recording, range, millisecondsToFrames(minimumGapMs));
+  for (const FrameRange& gap : gaps) {
+    std::printf("gap %.1f %.1f\n", framesToMilliseconds(gap.begin), framesToMilliseconds(gap.size()));
+  }
+  return gaps.empty() ? 0 : 1;
+}
+
+int checkTones(const PcmRecording& recording) {
+  for (const auto& stretch : test_support::findToneStretches(recording)) {
+    printRange("tone", stretch.range);
+    std::printf(" %.1f\n", stretch.frequencyHz);
+  }
+  return 0;
+}
+
+// Prints the fault on a line of its own and gives the failing exit status.
+__attribute__((format(printf, 1, 2))) int fault(const char* format, ...) {
+  std::va_list values;
+  va_start(values, format);
+  std::vprintf(format, values);
+  va_end(values);
+  std::puts("");
+  return 1;
+}
+
+int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::vector<ExpectedSong>& expected) {
+  const auto songs = test_support::mergeRepeatedTones(test_support::findToneStretches(recording));
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    printRange(("song " + std::to_string(i + 1)).c_str(), songs[i].range);
+    std::printf(" %.1f\n", songs[i].frequencyHz);
+  }
+  if (songs.size() != expected.size()) {
+    return fault("expected %zu songs, found %zu", expected.size(), songs.size());
+  }
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    const auto& song = songs[i];
+    if (!test_support::sameTone(song.frequencyHz, expected[i].frequencyHz)) {
+      return fault("song %zu: tone %.1f Hz where %.1f Hz was expected", i + 1, song.frequencyHz,
+                   expected[i].frequencyHz);
+    }
+    const auto gaps = test_support::findSilenceGaps(recording, song.range, millisecondsToFrames(minimumGapMs));
+    if (!gaps.empty()) {
+      return fault("song %zu: %zu gaps of silence, the first at %.1f ms for %.1f ms", i + 1, gaps.size(),
+                   framesToMilliseconds(gaps.front().begin), framesToMilliseconds(gaps.front().size()));
+    }
+    const double lengthMs = framesToMilliseconds(song.range.size());
+    if (expected[i].lengthMs && std::abs(lengthMs - *expected[i].lengthMs) > lengthTolerance * *expected[i].lengthMs) {
+      return fault("song %zu: lasts %.1f ms where %.1f ms was expected", i + 1, lengthMs, *expected[i].lengthMs);
+    }
+  }
+  std::puts("passed");
+  return 0;
+}
+
+int usage() {
+  std::fputs(
+      "usage: loomtune_pcm_check extent FILE [FROM_BYTE]\n"
+      "       loomtune_pcm_check gaps FILE MIN_GAP_MS [FROM_MS TO_MS]\n"
+      "       loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS\n"
+      "       loomtune_pcm_check tones FILE\n"
+      "       loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...\n",
+      stderr);
+  return badUse;
+}
+
+int run(const std::string& command, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return usage();
+  std::size_t fromByte = 0, toByte = static_cast<std::size_t>(-1);
+  if (command == "rate") {
+    if (arguments.size() != 4) return usage();
+    const auto from = number(arguments[1].c_str()), to = number(arguments[2].c_str());
+    if (!from || !to || *to < *from) return usage();
+    fromByte = static_cast<std::size_t>(*from);
+    toByte = static_cast<std::size_t>(*to);
+  }
+  const auto recording = PcmRecording::fromFile(arguments[0], fromByte, toByte);
+  if (!recording) {
+    std::fprintf(stderr, "loomtune_pcm_check: cannot read %s\n", arguments[0].c_str());
+    return badUse;
+  }
+
+  if (command == "extent" && arguments.size() <= 2) {
+    const auto from = arguments.size() == 2 ? number(arguments[1].c_str()) : 0.0;
+    if (!from) return usage();
+    return checkExtent(*recording, static_cast<std::size_t>(*from));
+  }
+  if (command == "tones" && arguments.size() == 1) return checkTones(*recording);
+  if (command == "rate") {
+    const auto wallSeconds = number(arguments[3].c_str());
+    if (!wallSeconds || *wallSeconds <= 0.0) return usage();
+    std::printf("rate %.4f\n", test_support::rateAgainstWallClock(recording->frameCount(), *wallSeconds));
+    return 0;
+  }
+  if (arguments.size() < 2) return usage();
+  const auto minimumGapMs = number(arguments[1].c_str());
+  if (!minimumGapMs) return usage();
+  if (command == "gaps" && (arguments.size() == 2 || arguments.size() == 4)) {
+    FrameRange range = recording->whole();
+    if (arguments.size() == 4) {
+      const auto from = number(arguments[2].c_str()), to = number(arguments[3].c_str());
+      if (!from || !to) return usage();
+      range = {millisecondsToFrames(*from), millisecondsToFrames(*to)};
+    }
+    return checkGaps(*recording, *minimumGapMs, range);
+  }
+  if (command == "songs" && arguments.size() >= 3) {
+    std::vector<ExpectedSong> expected;
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+      const auto song = expectedSong(arguments[i]);
+      if (!song) return usage();
+      expected.push_back(*song);
+    }
+    return checkSongs(*recording, *minimumGapMs, expected);
+  }
+  return usage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  return run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+}
