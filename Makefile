@@ -10,22 +10,36 @@ WERROR ?=
 WERROR_OPTION = $(if $(WERROR),-DLOOMTUNE_WERROR=$(WERROR))
 FORMATTED = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: setup configure build sanitized-build run check test format-check install bench soak fuzz clean
+.PHONY: setup test-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz clean
 
+# The player's packages; test-setup adds those of the tests and benchmarks.
 setup:
 	@./scripts/install-deps.sh
 
-configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR_OPTION) >/dev/null
+test-setup:
+	@./scripts/install-deps.sh --tests
 
-build: configure
+# A build folder that make run starts is configured without the tests; once
+# the tests are configured in it, it keeps them.
+configure: setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR_OPTION) \
+	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DLOOMTUNE_TESTS=OFF) >/dev/null
+
+test-configure: test-setup
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(WERROR_OPTION) \
+	  -DLOOMTUNE_TESTS=ON >/dev/null
+
+player: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target loomtune
+
+build: test-configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-sanitized-build: setup
+sanitized-build: test-setup
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOMTUNE_SANITIZE=address,undefined $(WERROR_OPTION) >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-run: build
+run: player
 	$(BUILD_DIR)/src/loomtune
 
 check: build
@@ -36,10 +50,10 @@ test: format-check build sanitized-build
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-format-check: setup
+format-check: test-setup
 	@clang-format --dry-run --Werror $(FORMATTED)
 
-install: build
+install: player
 	cmake --install $(BUILD_DIR)
 
 bench: build
@@ -48,7 +62,7 @@ bench: build
 soak: build
 	./bench/run-soak.sh $(BUILD_DIR)
 
-fuzz: setup
+fuzz: test-setup
 	./tests/fuzz/run-fuzz.sh
 
 clean:

@@ -42,8 +42,9 @@ main_window() { xdotool search --onlyvisible --name '^Loomtune$' 2>/dev/null | h
 start_player() {
   local started window_found
   started=$(now_ns)
+  # --repeat: a module that loops goes on for the whole measurement.
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
-    "$loomtune" >"$work/player.log" 2>&1 &
+    "$loomtune" --repeat >"$work/player.log" 2>&1 &
   player_pid=$!
   local deadline=$((SECONDS + 20))
   until window=$(main_window) && [ -n "$window" ]; do

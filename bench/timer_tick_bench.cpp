@@ -20,6 +20,7 @@
 #include "player/playback_controller.h"
 #include "player/player_state.h"
 #include "returning_wave_output.h"
+#include "settings/playback_settings.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   platform::installWindowSystem(&windows);
   platform::installWaveOutput(&device);
 
+  PlaybackSettings.repeat = true;
   CMainDlg dialog(nullptr);
   PerModuleBenchmarks modules;
   for (const std::size_t buffers : {3u, 5u}) {

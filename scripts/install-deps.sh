@@ -1,18 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and benchmarking need.
+# Installs the Debian packages that building and running the player need, and
+# with --tests also those that the tests, the benchmarks and the fuzzing need.
 # Only what is missing is installed; through sudo when not root.
+# Usage: scripts/install-deps.sh [--tests]
 set -euo pipefail
 
-packages=(
-  g++ cmake make pkg-config clang libclang-rt-14-dev clang-format
+player_packages=(
+  g++ cmake make pkg-config
   libmikmod-dev qt6-base-dev libsdl2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xdotool x11-apps imagemagick libx11-dev
-  fuse3 libfuse3-dev  # the slow disk of the soak
-  locales  # the German locale of the tests that show numbers
-  tecnoballz-data bomberclone-data  # real modules for the tests, benchmarks and soaks (MOD; XM)
-  openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
 )
+
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev  # the fuzz target
+  clang-format  # make test checks the format of the sources
+  fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
+  xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
+  tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
+  locales  # the German locale of the tests that show numbers
+  fuse3 libfuse3-dev  # the slow disk of the soak
+  desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types
+  openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
+  # private sound servers for the tests and benchmarks that play through them
+  pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
+)
+
+packages=("${player_packages[@]}")
+with_tests=false
+case "${1:-}" in
+  "") ;;
+  --tests)
+    packages+=("${test_packages[@]}")
+    with_tests=true
+    ;;
+  *)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -32,7 +57,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   run_as_root apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if ! locale -a 2>/dev/null | grep -qx 'de_DE\.utf8'; then
+if $with_tests && ! locale -a 2>/dev/null | grep -qx 'de_DE\.utf8'; then
   echo "Generating the locale de_DE.UTF-8"
   run_as_root localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -1,5 +1,6 @@
 #include "app/dialog_templates.h"
 
+#include "app/program_version.h"
 #include "app/resource_ids.h"
 #include "platform/window/window_styles.h"
 
@@ -101,7 +102,7 @@ DialogTemplate aboutDialogTemplate() {
       {
           control(IDOK, PushButton, u"OK", {42, 98, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
           image(IDC_STATIC, Icon, resource::applicationIcon, {7, 7, 21, 20}, SS_ICON),
-          control(IDC_STATIC, StaticText, u"Loomtune v.1.2", {47, 14, 63, 8}, labelStyle),
+          control(IDC_STATIC, StaticText, programNameAndVersion, {47, 14, 63, 8}, labelStyle),
           control(IDC_STATIC, StaticText, u"A small player for tracker music", {7, 28, 124, 8}, SS_CENTER | WS_GROUP),
           control(IDC_STATIC, StaticText, u"Mixing by the MikMod sound library", {7, 47, 124, 8}, labelStyle),
       });

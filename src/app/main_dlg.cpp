@@ -24,6 +24,7 @@ bool CMainDlg::OnInitDialog() {
   SetIcon(m_hIcon, true);
   SetIcon(m_hIcon, false);
   CenterWindow();
+  m_list.DragAcceptFiles(true);
   InitPlayer();
   // Taken once, in client coordinates, so presses need no shift into the strips' frame.
   m_transportRect = m_transportStrip.GetWindowRect();

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/window/dialog.h"
+#include "platform/window/handed_files.h"
+#include "playlist/play_list_reader.h"
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
@@ -15,6 +18,8 @@ class CMainDlg : public platform::Dialog {
   ~CMainDlg() override;
 
   int CellAt(platform::Point point) const;  // -1 when on neither strip
+  // Runs the command of a strip cell, as a press and release on it do.
+  void RunCellCommand(int cell);
 
   // Playback.
   void InitPlayer();
@@ -28,10 +33,28 @@ class CMainDlg : public platform::Dialog {
   void RemoveSelected();
   void MoveUp();
   void MoveDown();
+  // Appends an entry for the path: its display name to the list box, the path
+  // to m_paths. The new index; LB_ERR when the list box refuses the name or
+  // the list is full.
+  int AppendEntry(const std::u16string& path);
 
   // Play list files.
   void LoadPlayList();
   void SavePlayList();
+  // Appends the entries of a play list file, as many as the list has room
+  // for. Nothing, after the message, when the file cannot be opened or read.
+  std::optional<PlayListEnd> AppendPlayListFile(const std::u16string& path);
+
+  // Files handed in from outside the program's dialogs (the command line,
+  // another start of the program, a drop on the list), appended in their
+  // order: a play list file's entries, a folder's module files by name, any
+  // other file as one entry. Missing files, unusable names and what no longer
+  // fits are told in one message each. When nothing plays, the first entry
+  // appended becomes the selection, and the answer is true; while a song
+  // plays the selection stays, so the list goes on to the new entries in turn.
+  bool AppendFiles(const platform::HandedFiles& files);
+  // AppendFiles, then plays the first entry appended when it was selected.
+  void OpenFiles(const platform::HandedFiles& files);
 
   // Settings.
   void OpenOptions();
@@ -51,7 +74,5 @@ class CMainDlg : public platform::Dialog {
   bool OnInitDialog() override;
   void OnLButtonDown(unsigned flags, platform::Point point) override;
   void OnLButtonUp(unsigned flags, platform::Point point) override;
-
- private:
-  void RunCellCommand(int cell);
+  void OnDropFiles(int controlId, const platform::HandedFiles& files) override;  // never starts playback
 };

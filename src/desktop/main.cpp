@@ -1,21 +1,36 @@
-// The program put together for the desktop: Qt widgets for the window, SDL for the sound.
+// The program put together for the desktop: reads the command line, then runs
+// the player on Qt's widgets with SDL's sound.
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
 
-#include "app/main_app.h"
 #include "app/program_resources.h"
-#include "platform/audio/sdl_wave_output.h"
+#include "desktop/command_line.h"
+#include "desktop/player_run.h"
 #include "platform/qt/qt_window_system.h"
 
-int main(int argc, char* argv[]) {
-  QApplication application(argc, argv);
-  platform::QtWindowSystem windows(programResources());
-  const platform::ScopedWindowSystem installedWindows(windows);
-  // Torn down before static destruction: closing the device and shutting SDL
-  // down then means SDL's audio thread never meets freed state.
-  platform::SdlWaveOutput audio;
-  const platform::ScopedWaveOutput installedAudio(audio);
+namespace {
 
-  CMainApp app;
-  app.InitInstance();
-  return 0;
+int printAndEnd(const desktop::CommandLineResult& commandLine) {
+  std::fputs(commandLine.standardOutput.toLocal8Bit().constData(), stdout);
+  std::fputs(commandLine.standardError.toLocal8Bit().constData(), stderr);
+  return commandLine.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // The help and the version need no display, so they are answered before
+  // Qt's window system starts (unless Qt's own options come with them).
+  {
+    const QCoreApplication withoutWindows(argc, argv);
+    const desktop::CommandLineResult answeredAtOnce = desktop::parseCommandLine(QCoreApplication::arguments());
+    if (!answeredAtOnce.run && answeredAtOnce.exitStatus == 0) return printAndEnd(answeredAtOnce);
+  }
+  QApplication application(argc, argv);
+  // After QApplication, which takes Qt's own options out of the arguments.
+  const desktop::CommandLineResult commandLine = desktop::parseCommandLine(QApplication::arguments());
+  if (!commandLine.run) return printAndEnd(commandLine);
+  platform::QtWindowSystem windows(programResources());
+  return desktop::runPlayer(*commandLine.run, windows);
 }

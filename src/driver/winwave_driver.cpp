@@ -113,6 +113,7 @@ int WinWave_Init() noexcept {
   md_mode |= DMODE_SOFT_SNDFX | DMODE_SOFT_MUSIC;
   WinWaveState.nextBuffer = 0;
   WinWaveState.queuedCount.store(0);
+  WinWaveState.underrunsTold = output->underrunCount();
   return VC_Init();
 }
 
@@ -146,15 +147,30 @@ void WinWave_Exit() noexcept {
   VC_Exit();
   if (WinWaveState.device == nullptr) return;
   platform::WaveOutput* output = platform::waveOutput();
-  for (int k = 0; k < WINWAVE_BUFFERS; ++k) {
-    platform::WaveHeader& header = WinWaveState.headers[k];
+  for (platform::WaveHeader& header : WinWaveState.headers)
     if (header.flags & platform::WHDR_PREPARED)
       output->unprepareHeader(WinWaveState.device, &header, sizeof(platform::WaveHeader));
-    if (WinWaveState.buffers[k] != nullptr) memory.release(WinWaveState.buffers[k]);
-    WinWaveState.buffers[k] = nullptr;
-  }
   while (output->close(WinWaveState.device) == platform::WAVERR_STILLPLAYING) output->sleep(10);
   WinWaveState.device = nullptr;
+  // The buffers go back only now: a device that answered "still playing" may have read them until it closed.
+  for (SBYTE*& buffer : WinWaveState.buffers) {
+    if (buffer != nullptr) memory.release(buffer);
+    buffer = nullptr;
+  }
+}
+
+int WinWave_DeviceFault() noexcept {
+  if (WinWaveState.device == nullptr) return 0;
+  const platform::WaveResult fault = platform::waveOutput()->deviceFault(WinWaveState.device);
+  return fault == platform::MMSYSERR_NOERROR ? 0 : WinWave_MapError(fault);
+}
+
+std::uint64_t WinWave_NewUnderruns() noexcept {
+  if (WinWaveState.device == nullptr) return 0;
+  const std::uint64_t counted = platform::waveOutput()->underrunCount();
+  const std::uint64_t news = counted - WinWaveState.underrunsTold;
+  WinWaveState.underrunsTold = counted;
+  return news;
 }
 
 int WinWave_MapError(platform::WaveResult result) noexcept {
@@ -173,5 +189,24 @@ int WinWave_MapError(platform::WaveResult result) noexcept {
       return MMERR_WINMM_FORMAT;
     default:
       return MMERR_WINMM_UNKNOWN;
+  }
+}
+
+// Debian's library has no text for the numbers of the Windows driver it does
+// not build ("Invalid error code"), so the driver gives its own.
+const char* WinWave_ErrorText(int error) noexcept {
+  switch (error) {
+    case MMERR_WINMM_HANDLE:
+      return "Invalid device handle";
+    case MMERR_WINMM_ALLOCATED:
+      return "The resource is already allocated";
+    case MMERR_WINMM_DEVICEID:
+      return "Invalid device identifier";
+    case MMERR_WINMM_FORMAT:
+      return "Unsupported output format";
+    case MMERR_WINMM_UNKNOWN:
+      return "Unknown error";
+    default:
+      return MikMod_strerror(error);
   }
 }

@@ -28,6 +28,16 @@ void WinWave_DoneCallback(platform::WaveOutHandle device, std::uint32_t message,
 // The library's error number for a waveform output result.
 int WinWave_MapError(platform::WaveResult result) noexcept;
 
+// The text for a library error number, the driver's own numbers included.
+const char* WinWave_ErrorText(int error) noexcept;
+
+// The library's error number for an open device that has stopped for good
+// (removed, or its output failed); 0 while it plays or when none is open.
+int WinWave_DeviceFault() noexcept;
+
+// Dry spells of the open device since it was opened or since the last call.
+std::uint64_t WinWave_NewUnderruns() noexcept;
+
 // Where the driver's buffers come from and go back to: the library's allocator,
 // unless a test puts another in its place.
 struct WinWaveMemory {

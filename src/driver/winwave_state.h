@@ -19,6 +19,7 @@ struct WinWaveStateRecord {
   std::uint16_t nextBuffer = 0;                // the buffer Update fills next: 0 to 4
   std::uint32_t bufferBytes = 0;
   std::int32_t bufferLengthMs = 120;  // changed only by WinWave_SetBufferLength
+  std::uint64_t underrunsTold = 0;    // the output's count of dry spells when last asked
 };
 
 extern WinWaveStateRecord WinWaveState;

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -36,7 +39,52 @@ bool isRegularFile(const char* fileName) {
   return ::stat(fileName, &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// The library keeps the driver it chose at its first start. While that is the
+// no-sound driver, it is asked to choose again at every start, so that an
+// output that has appeared since (a sound server started after the player) is
+// used; while it is the program's own, an output gone is a failed start that
+// the user is told of.
+void ChooseDriverAgainUnlessOwn() {
+  if (md_device != MikMod_DriverFromAlias(WinWave_Driver.Alias)) md_device = 0;
+}
+
+// The loader list names each format by its file extension, then its long
+// name in parentheses: "IT (Impulse Tracker)", "APUN (APlayer) and UNI (MikMod)".
+void addExtensionsOfLine(const std::string& line, std::set<std::string>& extensions) {
+  std::istringstream words(line);
+  std::string word;
+  std::string previous;
+  while (words >> word) {
+    if (word.front() == '(' && !previous.empty() && previous.back() != ')') extensions.insert(previous);
+    previous = word;
+  }
+}
+
+std::string lowerCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
 }  // namespace
+
+std::set<std::string> ModuleFileExtensions() {
+  CHAR* registered = MikMod_InfoLoader();
+  std::istringstream lines(registered ? registered : "");
+  MikMod_free(registered);
+  std::set<std::string> extensions;
+  for (std::string line; std::getline(lines, line);) addExtensionsOfLine(lowerCase(line), extensions);
+  return extensions;
+}
+
+std::u16string ModuleFilePatterns() {
+  std::u16string patterns;
+  for (const std::string& extension : ModuleFileExtensions()) {
+    if (!patterns.empty()) patterns += u';';
+    patterns += u"*.";
+    patterns.append(extension.begin(), extension.end());
+  }
+  return patterns;
+}
 
 void RegisterDriversAndLoaders() {
   RegisterDriverOnce(WinWave_Driver);
@@ -57,6 +105,7 @@ bool RestartLibrary() {
   PlayerState.module = nullptr;
   MikMod_Exit();
   WinWave_SetBufferLength(BufferSettings.bufferMs / 4);
+  ChooseDriverAgainUnlessOwn();
   return MikMod_Init("") == 0;
 }
 

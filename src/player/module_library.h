@@ -3,6 +3,8 @@
 #include <mikmod.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 // Registers the program's output driver, then the library's no-sound driver
 // (never the library's own device drivers, which would bypass the program's
@@ -11,6 +13,13 @@
 // a second time would loop them forever, so a main window opened again in the
 // same run registers nothing more.
 void RegisterDriversAndLoaders();
+
+// The file name extensions of the formats the registered loaders read, lower
+// case, without the dot, sorted, each once: "669", "amf", ..., "xm".
+std::set<std::string> ModuleFileExtensions();
+
+// The same as one filter text: "*.669;*.amf;...;*.xm".
+std::u16string ModuleFilePatterns();
 
 // Registers what the library needs and starts it with software mixing.
 // True when the library is running.

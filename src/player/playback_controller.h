@@ -3,6 +3,7 @@
 #include <mikmod.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window/dialog.h"
 #include "settings/buffer_settings.h"
@@ -21,6 +22,20 @@ inline std::int32_t PlaybackTimerPeriod() { return BufferSettings.bufferMs * Buf
 // mix, follows the song position, and plays the entry after the selected one
 // once the song has ended.
 void TimerTick(platform::Dialog* window, unsigned message, std::uintptr_t id, std::uint32_t time);
+
+// True while a song plays.
+bool SongPlaying();
+
+// What plays, as the desktop's media controls show it.
+struct PlaybackSummary {
+  bool playing = false;
+  std::string fileName;  // host file name of the entry played last; empty before the first play
+  // The song's name, or the file's display name when the song has none or
+  // the file held no module.
+  std::u16string title;
+};
+
+PlaybackSummary SummarizePlayback();
 
 // Puts the module's positions on the position slider and its name and sample
 // count in the information text. With no module the slider goes to 0 and the

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "platform/window/controls.h"
+#include "player/song_end_watch.h"
 
 class CMainDlg;
+class PlaybackObserver;
 
 // A play-list path is at most 259 16-bit units; with its terminating zero it
 // fills a buffer of this many units.
@@ -22,6 +24,8 @@ struct PlayerStateRecord {
   platform::TrackBar* slider;    // not owned
   MODULE* module;                // owned; null when the last load gave none
   char fileName[fileNameBytes];  // host file name of the entry played last, zero-ended
+  SongRun run;                   // what the song has played since it started or the user moved it
+  PlaybackObserver* observer;    // not owned; null when nothing outside the window follows playback
 };
 
 extern PlayerStateRecord PlayerState;

@@ -1,43 +1,58 @@
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/main_dlg.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
+#include "player/module_library.h"
 #include "playlist/display_name.h"
+#include "playlist/play_list_full_message.h"
 
 namespace {
 
-constexpr char16_t addFilter[] = u"MOD-type files\0*.mod;*.med;*.s3m;*.stm;*.xm\0";
+// The handheld's own pair first, selected when the dialog opens; then every
+// format the library reads, and every file.
+std::u16string addFilter() {
+  using namespace std::string_view_literals;
+  std::u16string filter(u"MOD-type files\0*.mod;*.med;*.s3m;*.stm;*.xm\0All module files\0"sv);
+  filter += ModuleFilePatterns();
+  filter += u"\0All files (*)\0*.*\0"sv;  // c_str() adds the zero that ends the list
+  return filter;
+}
 constexpr char16_t addTitle[] = u"Open MOD or similar file";
-constexpr char16_t playListFull[] = u"The play list is full (50 entries).\nRemove an entry to add another file.";
 
 }  // namespace
 
 void CMainDlg::AddFile() {
   if (m_list.GetCount() >= playListCapacity) {
-    platform::MessageBox(playListFull);
+    platform::MessageBox(playListFullMessage);
     return;
   }
   std::array<char16_t, 260> file{};
   platform::OpenFileName record;
   record.owner = this;
-  record.filter = addFilter;
+  const std::u16string filter = addFilter();
+  record.filter = filter.c_str();
   record.file = file.data();
   record.maxFile = file.size();
   record.title = addTitle;
   record.flags = platform::OFN_EXPLORER;
   if (platform::GetOpenFileName(record) == 0) return;
+  const int index = AppendEntry(std::u16string(file.data()));
+  if (index != platform::LB_ERR) m_list.SetCurSel(index);
+}
 
-  const std::u16string path(file.data());
+int CMainDlg::AppendEntry(const std::u16string& path) {
   const int index = m_list.AddString(DisplayName(path));
-  if (index == platform::LB_ERR) return;  // a refused name keeps no path
+  if (index == platform::LB_ERR) return platform::LB_ERR;  // a refused name keeps no path
   if (index >= playListCapacity) {
     m_list.DeleteString(index);  // no slot to keep its path in
-    return;
+    return platform::LB_ERR;
   }
   m_paths[index] = path;
-  m_list.SetCurSel(index);
+  return index;
 }
 
 void CMainDlg::RemoveSelected() {

@@ -5,7 +5,6 @@
 #include "platform/system/file.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
-#include "playlist/display_name.h"
 #include "playlist/play_list_reader.h"
 #include "playlist/play_list_record.h"
 
@@ -26,28 +25,32 @@ void CMainDlg::LoadPlayList() {
   m_list.ResetContent();
   platform::FileDialog dialog(true, nullptr, nullptr, playListDialogFlags, playListFilter, nullptr);
   if (dialog.DoModal() != platform::IDOK) return;
-  platform::File file;
-  if (!file.Open(dialog.GetPathName(), platform::File::modeRead)) {
-    platform::MessageBox(u"Can't open load file");
-    return;
+  const std::optional<PlayListEnd> end = AppendPlayListFile(dialog.GetPathName());
+  if (!end || *end == PlayListEnd::CutShort) return;
+  m_list.SetCurSel(0);
+  if (*end == PlayListEnd::OverCapacity) {
+    platform::MessageBox(u"A play list holds 50 entries: only the first 50 entries of the file were loaded.");
   }
-  const PlayListContent content =
-      readPlayList([&file](void* buffer, std::uint32_t count) { return file.Read(buffer, count); }, playListCapacity);
+}
+
+std::optional<PlayListEnd> CMainDlg::AppendPlayListFile(const std::u16string& path) {
+  platform::File file;
+  if (!file.Open(path, platform::File::modeRead)) {
+    platform::MessageBox(u"Can't open load file");
+    return std::nullopt;
+  }
+  const int room = playListCapacity - std::min(m_list.GetCount(), playListCapacity);
+  const PlayListContent content = readPlayList(
+      [&file](void* buffer, std::uint32_t count) { return file.Read(buffer, count); }, static_cast<std::size_t>(room));
   file.Close();
-  for (const auto& path : content.paths) {
-    const int index = m_list.AddString(DisplayName(path));
-    if (index < 0 || index >= playListCapacity) break;
-    m_paths[index] = path;
+  for (const auto& entryPath : content.paths) {
+    if (AppendEntry(entryPath) == platform::LB_ERR) break;
   }
   if (file.readFailed()) {
     platform::MessageBox(u"Can't read load file");
-    return;
+    return std::nullopt;
   }
-  if (content.end == PlayListEnd::CutShort) return;
-  m_list.SetCurSel(0);
-  if (content.end == PlayListEnd::OverCapacity) {
-    platform::MessageBox(u"A play list holds 50 entries: only the first 50 entries of the file were loaded.");
-  }
+  return content.end;
 }
 
 void CMainDlg::SavePlayList() {

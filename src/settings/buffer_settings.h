@@ -14,6 +14,8 @@ inline constexpr std::int32_t defaultRefillPercent = 75;
 inline constexpr std::int32_t minimumBufferMs = 500;
 inline constexpr std::int32_t maximumBufferMs = 3000;
 inline constexpr std::int32_t minimumRefillPercent = 20;
-inline constexpr std::int32_t maximumRefillPercent = 100;
+// At 100 % the tick period equals the four buffers queued ahead, leaving no
+// slack: a device a little faster than the timer runs dry.
+inline constexpr std::int32_t maximumRefillPercent = 95;
 
 inline BufferSettingsRecord BufferSettings{defaultBufferMs, defaultRefillPercent};

@@ -11,6 +11,10 @@
 
 namespace {
 
+// The page the track bar had while its range reached 100 %; the default, a
+// fifth of the range, would now be 15.
+constexpr int refillPageSize = 16;
+
 // The tenth shown comes from the single-precision product: 850 ms shows 0.9s.
 double bufferSeconds(std::int32_t bufferMs) {
   const float seconds = static_cast<float>(bufferMs) * 0.001f;
@@ -51,6 +55,7 @@ bool COptionsDlg::OnInitDialog() {
   m_bufferSlider.SetRange(minimumBufferMs, maximumBufferMs, false);
   m_bufferSlider.SetPos(BufferSettings.bufferMs);
   m_refillSlider.SetRange(minimumRefillPercent, maximumRefillPercent, false);
+  m_refillSlider.SetPageSize(refillPageSize);
   m_refillSlider.SetPos(BufferSettings.refillPercent);
 
   SetDlgItemText(resource::bufferExplanation, bufferExplanation);

@@ -156,8 +156,7 @@ TEST_F(WinWaveInitTest, ADeviceGoneByTheNextInitIsNotOpened) {
   device.setDeviceCount(0);
   device.clearCalls();
 
-  MikMod_Init("");
-
+  EXPECT_EQ(MikMod_Init(""), 1) << "the Init fails: no device detected";
   EXPECT_EQ(MikMod_errno, MMERR_DETECTING_DEVICE);
   EXPECT_NE(md_driver, &WinWave_Driver);
   EXPECT_EQ(device.countOf(WaveCall::Open), 0u);

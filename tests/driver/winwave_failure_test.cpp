@@ -101,7 +101,69 @@ TEST_F(WinWaveFailureTest, ARefusedPreparationReleasesTheBufferItCouldNotPrepare
   EXPECT_EQ(WinWaveState.device, nullptr);
 }
 
-TEST_F(WinWaveFailureTest, ExitRetriesTheCloseEvery10MsWhileTheDeviceIsStillPlaying) {
+// The scripted device, and while a close answers "still playing" it goes on
+// reading every buffer written to it, as a device that is still playing does.
+class DeviceReadingUntilClosed final : public platform::WaveOutput {
+ public:
+  explicit DeviceReadingUntilClosed(platform::ScriptedWaveOutput& device) : device_(device) {}
+
+  std::uint32_t deviceCount() noexcept override { return device_.deviceCount(); }
+  platform::WaveResult open(platform::WaveOutHandle* handle, std::uint32_t deviceId, const platform::WaveFormat* format,
+                            platform::WaveOutCallback callback, std::uintptr_t instance,
+                            std::uint32_t flags) noexcept override {
+    return device_.open(handle, deviceId, format, callback, instance, flags);
+  }
+  platform::WaveResult prepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
+                                     std::uint32_t size) noexcept override {
+    return device_.prepareHeader(handle, header, size);
+  }
+  platform::WaveResult unprepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
+                                       std::uint32_t size) noexcept override {
+    return device_.unprepareHeader(handle, header, size);
+  }
+  platform::WaveResult write(platform::WaveOutHandle handle, platform::WaveHeader* header,
+                             std::uint32_t size) noexcept override {
+    written_.push_back(header);
+    return device_.write(handle, header, size);
+  }
+  platform::WaveResult reset(platform::WaveOutHandle handle) noexcept override { return device_.reset(handle); }
+  platform::WaveResult close(platform::WaveOutHandle handle) noexcept override {
+    const platform::WaveResult result = device_.close(handle);
+    if (result == platform::WAVERR_STILLPLAYING) readWrittenBuffers();
+    return result;
+  }
+  void sleep(std::uint32_t milliseconds) noexcept override { device_.sleep(milliseconds); }
+
+  int readsWhileStillPlaying() const { return reads_; }
+
+ private:
+  void readWrittenBuffers() noexcept {
+    for (const platform::WaveHeader* header : written_)
+      for (std::uint32_t i = 0; i < header->bufferLength; ++i) checksum_ += static_cast<unsigned char>(header->data[i]);
+    ++reads_;
+  }
+
+  platform::ScriptedWaveOutput& device_;
+  std::vector<platform::WaveHeader*> written_;
+  unsigned checksum_ = 0;
+  int reads_ = 0;
+};
+
+class WinWaveExitTest : public ScriptedDriverTest {
+ protected:
+  void SetUp() override {
+    ScriptedDriverTest::SetUp();
+    platform::installWaveOutput(&readingDevice);
+  }
+
+  DeviceReadingUntilClosed readingDevice{device};
+};
+
+// Under AddressSanitizer a buffer released too early is a use after free in the device's reads.
+TEST_F(WinWaveExitTest, RetriesTheCloseEvery10MsAndReleasesTheBuffersOnlyOnceClosed) {
+  CountingMemory::install(0);
+  std::vector<bool> openAtRelease;
+  CountingMemory::observeReleases([&] { openAtRelease.push_back(device.isOpen()); });
   startTone();
   MikMod_Update();
   Player_Stop();
@@ -123,8 +185,12 @@ TEST_F(WinWaveFailureTest, ExitRetriesTheCloseEvery10MsWhileTheDeviceIsStillPlay
   EXPECT_EQ(closing[4].result, platform::MMSYSERR_NOERROR);
   EXPECT_EQ(closing[1].milliseconds, 10u);
   EXPECT_EQ(closing[3].milliseconds, 10u);
+  EXPECT_EQ(readingDevice.readsWhileStillPlaying(), 2);
+  EXPECT_EQ(CountingMemory::released(), CountingMemory::allocated());
+  EXPECT_THAT(openAtRelease, ElementsAre(false, false, false, false, false));
   EXPECT_FALSE(device.isOpen());
   EXPECT_EQ(WinWaveState.device, nullptr);
+  EXPECT_THAT(WinWaveState.buffers, Each(nullptr));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # xdotool, as a person would. Sourcing this file makes the temporary folder
 # `work`, removed at exit together with the display and the player (whose pid
 # the script keeps in player_pid). The script defines `fail MESSAGE`; its
-# start_player sets window_x and window_y, the main window's client origin.
+# start_player sets window, the main window's id, and window_x and window_y,
+# its client origin.
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -39,38 +40,65 @@ click_at() { point_at "$1" "$2" && xdotool click 1; }
 # Strip cells at the centres of their grid squares.
 click_transport_cell() { click_at $((12 + 36 * $1 + 18)) 238; }
 click_play_list_cell() { click_at 213 $((12 + 24 * ($1 - 10) + 12)); }
-click_list_entry() { click_at 60 $((12 + 6 + 16 * $1)); }
+# List rows are 13 pixels high from 1 pixel below the list's top (DejaVu Sans at Qt's size).
+click_list_entry() { click_at 60 $((12 + 1 + 13 * $1 + 6)); }
+
+# X gives the keys to the window that has the input focus; a key sent before a
+# new window has it goes to the window that had it.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+wait_for_focus() { wait_until 20 has_focus "$1" || fail "window $1 did not get the keyboard"; }
 
 # Clicks a cell ($1: the click function, $2: the cell) until a window titled
-# $3 shows; right after a modal dialog closes Qt may still drop a click.
+# $3 shows; right after a modal dialog closes Qt may still drop a click. While
+# the dialog is on its way a second click only meets the blocked main window.
 open_dialog() {
   local attempt
   for attempt in 1 2 3 4 5; do
     "$1" "$2"
-    dialog=$(timeout 4 xdotool search --sync --onlyvisible --name "$3" | head -n 1) && return 0
+    dialog=$(timeout 6 xdotool search --sync --onlyvisible --name "$3" | head -n 1) && return 0
   done
   fail "no dialog '$3'"
 }
 
 dialog_closed() { ! xdotool search --onlyvisible --name "$1" >/dev/null; }
 
-# Opens the dialog titled $3 with a cell, types $4 into its name box and Enter.
-# A slow program (a sanitizer build) can lose the first keys typed into a
-# dialog that has just opened: Qt then says the file was not found, so the
-# message is dismissed and the name typed again.
-answer_dialog() {
-  open_dialog "$1" "$2" "$3"
-  eval "$(xdotool getwindowgeometry --shell "$dialog")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+# The completer of a file dialog's name box shows its matches in a popup window
+# of its own, which takes an Enter pressed while it is open; Escape closes it
+# and leaves the dialog open. It comes once the folder has been read, so it is
+# waited for a little; a name that matches nothing brings none.
+completer_shown() { xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | grep -qvxF -e "$window" -e "$dialog"; }
+completer_gone() { ! completer_shown; }
+close_completer() {
+  wait_until 2 completer_shown || return 0
+  xdotool key Escape
+  wait_until 20 completer_gone || fail "the completer popup stayed open"
+}
+
+# Enter in the dialog titled $1 once no completer popup is open; waits until the
+# dialog has gone. False when the dialog went without Enter (the popup had
+# closed by itself, so Escape cancelled the dialog).
+enter_in_dialog() {
   local attempt
   for attempt in 1 2 3; do
+    close_completer
+    dialog_closed "$1" && return 1
+    xdotool key Return
+    wait_until 20 dialog_closed "$1" && return 0
+  done
+  fail "dialog '$1' stayed open"
+}
+
+# Opens the dialog titled $3 with a cell, types $4 into its name box and Enter.
+answer_dialog() {
+  local attempt
+  for attempt in 1 2 3; do
+    open_dialog "$1" "$2" "$3"
+    wait_for_focus "$dialog"
     xdotool key ctrl+a
     xdotool type --delay 20 "$4"
-    xdotool key Return
-    wait_until 5 dialog_closed "$3" && return 0
-    xdotool key Return
+    enter_in_dialog "$3" && return 0
   done
-  fail "dialog '$3' stayed open"
+  fail "dialog '$3' was cancelled each time"
 }
 
 # The sound that SDL's disk backend wrote into $work/out.raw.

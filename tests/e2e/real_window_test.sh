@@ -10,6 +10,8 @@ send_close_request=$2
 write_short_songs=$3
 output_dir=$4
 real_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
+# Jumps back to its third position after 83 s: the library would play it for ever.
+looping_module=/usr/share/games/tecnoballz/musics/gardien-go.mod
 
 # shellcheck source=desktop_session.sh
 . "$(dirname "$0")/desktop_session.sh"
@@ -31,6 +33,7 @@ start_player() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   window_x=$X
   window_y=$Y
+  wait_for_focus "$window"
 }
 
 # Ends the player and checks that it exited cleanly.
@@ -57,32 +60,81 @@ audio_peak() {
 audio_is_loud() { [ "$(audio_peak)" -gt 500 ]; }
 audio_is_silent() { [ "$(audio_peak)" -eq 0 ]; }
 
-# Counts how often the file starts anew until it holds $1 bytes (at most $2 seconds).
-count_song_starts_until() {
-  local deadline=$((SECONDS + $2)) last=0 starts=0 size
-  while size=$(audio_size) && [ "$size" -lt "$1" ]; do
-    [ "$size" -lt "$last" ] && starts=$((starts + 1))
-    last=$size
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.05
+# Clicks with the command line $1 until the command after it succeeds, waiting
+# up to 10 s after each click: right after a modal dialog closes Qt may drop a click.
+click_until() {
+  local click=$1 attempt
+  shift
+  for attempt in 1 2 3; do
+    $click
+    wait_until 10 "$@" && return 0
   done
-  echo "$starts"
+  return 1
+}
+
+# When a dialog closes, X leaves the keyboard to no window until the main
+# window is clicked; the information text is a place where a click does nothing.
+activate_main_window() {
+  click_until "click_at 120 170" has_focus "$window" || fail "the main window did not get the keyboard back"
+}
+
+# The list box, client rectangle (12,12) 189 x 147, as $work/$1.png. In a row
+# that holds an entry there is text; a selected row is filled with the
+# selection's colour out to its right edge, where no name reaches.
+crop_list() { crop_of 12 12 189 147 "$1"; }
+row_shows_entry() { [ "$(convert "$work/$1.png" -crop 120x11+2+$((2 + 13 * $2)) -format %k info:)" -gt 1 ]; }
+row_selected() { [ "$(convert "$work/$1.png" -format "%[hex:p{180,$((7 + 13 * $2))}]" info:)" != FFFFFF ]; }
+
+# The list shows exactly $1 entries.
+list_holds() {
+  crop_list list-now
+  local row
+  for ((row = 0; row < $1; row++)); do row_shows_entry list-now "$row" || return 1; done
+  ! row_shows_entry list-now "$1"
+}
+
+# Entry $1 is the one selected row.
+list_selects() {
+  crop_list list-now
+  local row
+  for row in 0 1 2 3 4 5 6 7 8 9 10; do
+    if [ "$row" -eq "$1" ]; then row_selected list-now "$row" || return 1; else ! row_selected list-now "$row" || return 1; fi
+  done
+}
+
+list_looks_like() { crop_list list-now && ! crops_differ "$1" list-now; }
+
+# The list as $work/$1.png once two pictures in a row are alike.
+crop_settled_list() {
+  crop_list "$1"
+  local attempt
+  for attempt in $(seq 1 50); do
+    crop_list list-now
+    crops_differ "$1" list-now || return 0
+    cp "$work/list-now.png" "$work/$1.png"
+  done
+  fail "the list did not settle"
+}
+
+# Adds module $1 through the add dialog; it becomes entry $2, selected.
+add_entry() {
+  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$1"
+  wait_until 20 list_holds $(($2 + 1)) && wait_until 10 list_selects "$2" || fail "the list does not show $1 added"
 }
 
 play_list_flow() {
-  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/first.mod"
-  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$module_dir/second.mod"
-  answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$real_module"
+  add_entry "$module_dir/first.mod" 0
+  add_entry "$module_dir/second.mod" 1
+  add_entry "$real_module" 2
   screenshot list
 
-  click_list_entry 0
+  click_until "click_list_entry 0" list_selects 0 || fail "the first entry could not be selected"
   click_transport_cell 0
-  # Every song opens the device anew, which starts the disk file again. The two
-  # generated songs last well under a second; only the real module fills two
-  # seconds of sound.
-  local song_starts
-  song_starts=$(count_song_starts_until $((2 * 176400)) 30) || fail "the real module did not go on playing"
-  [ "$song_starts" -ge 2 ] || fail "the songs did not follow each other by themselves ($song_starts new songs)"
+  # Each song that ends selects the next entry and plays it. The two generated
+  # songs last well under a second; the real module goes on for minutes, and
+  # every song opens the device anew, which starts the disk file again.
+  wait_until 30 list_selects 2 || fail "the songs did not follow each other by themselves"
+  wait_until 30 audio_grew_past $((2 * 176400)) || fail "the real module did not go on playing"
   wait_until 10 audio_is_loud || fail "the real module is not heard"
   screenshot playing
 
@@ -112,18 +164,24 @@ play_list_flow() {
 
   open_dialog click_transport_cell 4 '^Song Options$'
   local options=$dialog
+  wait_for_focus "$options"
   eval "$(xdotool getwindowgeometry --shell "$options")"
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 5))
   xdotool key Right Right Right
   import -window "$options" "$output_dir/e2e-options.png"
   xdotool key Escape
-  wait_until 20 bash -c "! xdotool search --onlyvisible --name '^Song Options$' >/dev/null" || fail "options stayed open"
+  wait_until 20 dialog_closed '^Song Options$' || fail "options stayed open"
 
+  # The list as it is saved, taken while nothing plays: the end of a song would
+  # move the selection on. The options stopped the sound.
+  activate_main_window
+  click_until "click_list_entry 0" list_selects 0 || fail "the first entry could not be selected"
+  crop_settled_list list-saved
+
+  click_until "click_list_entry 2" list_selects 2 || fail "the real module could not be selected"
   click_transport_cell 0
   wait_until 10 audio_is_loud || fail "no sound after play following the options"
 
-  click_list_entry 0
-  crop_of 12 12 189 147 list-saved
   answer_dialog click_play_list_cell 11 "^Save As$" "$work/saved.mpl"
   wait_until 10 test -s "$work/saved.mpl" || fail "nothing saved"
   for path in "$module_dir/first.mod" "$module_dir/second.mod" "$real_module"; do
@@ -132,18 +190,45 @@ play_list_flow() {
 
   : >"$work/empty.mpl"
   answer_dialog click_play_list_cell 10 "^Open$" "$work/empty.mpl"
-  crop_of 12 12 189 147 list-emptied
-  crops_differ list-saved list-emptied || fail "loading an empty play list left entries"
+  wait_until 20 list_holds 0 || fail "loading an empty play list left entries"
 
   answer_dialog click_play_list_cell 10 "^Open$" "$work/saved.mpl"
-  # The same tap as before the save, so that focus and selection look alike.
-  click_list_entry 0
-  crop_of 12 12 189 147 list-loaded
-  crops_differ list-saved list-loaded && fail "the loaded play list differs from the saved one"
+  wait_until 20 list_holds 3 || fail "the loaded play list does not show its three entries"
   wait_until 10 audio_is_loud || fail "loading play lists stopped the sound"
+
+  click_until "click_transport_cell 1" audio_is_silent || fail "pause did not stop the sound"
+  # The same tap as before the save, so that focus and selection look alike.
+  activate_main_window
+  click_until "click_list_entry 0" list_looks_like list-saved || fail "the loaded play list differs from the saved one"
 
   click_transport_cell 5
   expect_player_exit "stop cell"
+}
+
+# Waits up to $1 seconds for the sound file to start anew, as the next song opens the device;
+# prints how many bytes the file held before.
+wait_for_next_song() {
+  local deadline=$((SECONDS + $1)) last=0 size
+  while size=$(audio_size) && [ "$size" -ge "$last" ]; do
+    last=$size
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+  echo "$last"
+}
+
+looping_song_flow() {
+  start_player
+  add_entry "$looping_module" 0
+  add_entry "$module_dir/first.mod" 1
+  click_until "click_list_entry 0" list_selects 0 || fail "the looping module could not be selected"
+  click_until "click_transport_cell 0" audio_is_loud || fail "the looping module is not heard"
+  local looped
+  looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
+  echo "the looping module gave way after $((looped / 176400)) s of sound"
+  [ "$looped" -gt $((75 * 176400)) ] || fail "the looping module ended early, after $((looped / 176400)) s"
+  click_transport_cell 5
+  expect_player_exit "stop cell after the looping module"
 }
 
 exit_flows() {
@@ -164,5 +249,6 @@ mkdir -p "$output_dir" "$module_dir"
 start_display
 start_player
 play_list_flow
+looping_song_flow
 exit_flows
 echo "real window test passed"

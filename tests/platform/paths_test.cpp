@@ -54,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnusableHostPaths,
                          testing::Values(UnusableHostPath{"BackslashInName", "/home/ann/a\\b.mod"},
                                          UnusableHostPath{"Latin1Name", "/home/ann/caf\xe9.mod"},
                                          UnusableHostPath{"TruncatedSequence", "/home/\xe6\x97.xm"},
-                                         UnusableHostPath{"EncodedSurrogate", "/x/\xed\xa0\x80.xm"}),
+                                         UnusableHostPath{"EncodedSurrogate", "/x/\xed\xa0\x80.xm"},
+                                         UnusableHostPath{"ZeroByte", std::string("/x/a\0b.xm", 9)}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(Paths, HostPathEncodesUnpairedSurrogateAsReplacement) {

@@ -6,7 +6,7 @@
 #include "platform/window/backend.h"
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
-// "press 1 10,20", "release 1 10,20", "scroll 7 5 30".
+// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files).
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -24,6 +24,9 @@ class RecordingEvents : public platform::DialogEvents {
   }
   void horizontalScroll(int controlId, unsigned code, int position) override {
     log.push_back("scroll " + std::to_string(controlId) + " " + std::to_string(code) + " " + std::to_string(position));
+  }
+  void filesDropped(int controlId, const platform::HandedFiles& files) override {
+    log.push_back("drop " + std::to_string(controlId) + " " + std::to_string(files.paths.size()));
   }
 
   std::vector<std::string> log;

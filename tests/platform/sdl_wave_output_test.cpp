@@ -1,5 +1,6 @@
 #include "platform/audio/sdl_wave_output.h"
 
+#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -79,6 +80,27 @@ TEST_F(SdlWaveOutputTest, ShutdownGivesBackQueuedBuffersAndClosesTheDevice) {
   EXPECT_EQ(log.of(WOM_CLOSE).size(), 1u);
   EXPECT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_INVALHANDLE);
   EXPECT_EQ(output.deviceCount(), 1u) << "SDL starts again on demand";
+}
+
+// A sound server that went away is reached again only by a new start of
+// SDL's audio: after an open that failed, the next count starts it afresh,
+// with the backend it is now told to use; after one that worked, it does not.
+TEST_F(SdlWaveOutputTest, StartsAfreshAtTheCountAfterAFailedOpen) {
+  TemporaryFolder folder;
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", (folder.path() / "missing-folder" / "out.raw").c_str(), 1);
+  ASSERT_EQ(output.deviceCount(), 1u);
+  EXPECT_EQ(open(stereo16(44100)), MMSYSERR_NODRIVER) << "the disk backend cannot create its file";
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_EQ(output.deviceCount(), 1u);
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+  ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
+  ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  ASSERT_EQ(output.deviceCount(), 1u);
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy") << "a device that opened and closed restarted SDL";
 }
 
 // The disk backend plays into a file in real time: what the device played is in it.

@@ -107,6 +107,16 @@ TEST_P(WaveOutputContract, RefusesASecondOpenAndOtherCallbackKinds) {
   EXPECT_EQ(output.close(other), MMSYSERR_INVALHANDLE);
 }
 
+TEST_P(WaveOutputContract, TellsAFaultOnlyOfItsOwnOpenDevice) {
+  const WaveOutHandle stranger = reinterpret_cast<WaveOutHandle>(&log);
+  EXPECT_EQ(output.deviceFault(stranger), MMSYSERR_INVALHANDLE);
+  ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
+  EXPECT_EQ(output.deviceFault(handle), MMSYSERR_NOERROR) << "a device that plays is not lost";
+  EXPECT_EQ(output.deviceFault(stranger), MMSYSERR_INVALHANDLE);
+  ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(output.deviceFault(handle), MMSYSERR_INVALHANDLE);
+}
+
 TEST_P(WaveOutputContract, PlaysBuffersInTheOrderWrittenAndGivesEachBackOnce) {
   ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
   Buffer first(4410, 1), second(2, 2), third(8822, 3);

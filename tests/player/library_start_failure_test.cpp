@@ -63,6 +63,37 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
   });
 }
 
+// The driver's own error numbers have no text in the library; it gives them its own.
+TEST_F(LibraryStartFailureTest, ARefusedOpenIsReportedWithTheTextOfItsError) {
+  struct Case {
+    platform::WaveResult refusal;
+    std::u16string reason;
+  };
+  const Case cases[] = {
+      {platform::MMSYSERR_INVALHANDLE, u"Invalid device handle"},
+      {platform::MMSYSERR_ALLOCATED, u"The resource is already allocated"},
+      {platform::MMSYSERR_BADDEVICEID, u"Invalid device identifier"},
+      {platform::WAVERR_BADFORMAT, u"Unsupported output format"},
+      {platform::MMSYSERR_ERROR, u"Unknown error"},
+      {platform::MMSYSERR_NODRIVER, u"Could not open sound device"},
+      {platform::MMSYSERR_NOMEM, u"Out of memory"},
+  };
+  const std::string path = writeSong("tune.mod", song("Tune"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, path);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "refusal " << c.refusal);
+      output.refuseOpen(c.refusal);
+      windows.messages.clear();
+
+      test_support::tapCell(dialog, window, StripCell::Play);
+
+      ASSERT_EQ(windows.messages.size(), 1u);
+      EXPECT_EQ(windows.messages[0], u"Can't open the sound output:\n" + c.reason);
+    }
+  });
+}
+
 TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlayerRestsStopped) {
   const std::string first = writeSong("first.mod", {.songName = "First"});
   const std::string second = writeSong("second.mod", song("Second"));
@@ -92,6 +123,30 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
+  });
+}
+
+// A player started before the sound server plays through the library's
+// no-sound driver, without a word, until the output appears; then the next
+// song start plays through it.
+TEST_F(LibraryStartFailureTest, NoOutputAtOpeningPlaysSilentlyUntilTheOutputAppears) {
+  const std::string path = writeSong("tune.mod", song("Tune"));
+  output.setDeviceCount(0);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, path);
+    test_support::tapCell(dialog, window, StripCell::Play);
+    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(informationText(window), informationFor(u"Tune", 31));
+    EXPECT_EQ(deviceOpens(), 0u);
+    test_support::tapCell(dialog, window, StripCell::Play);
+    EXPECT_EQ(deviceOpens(), 0u);
+
+    output.setDeviceCount(1);
+    test_support::tapCell(dialog, window, StripCell::Play);
+    EXPECT_EQ(deviceOpens(), 1u) << "the output that appeared was not used";
+    playOnePeriod();
+    EXPECT_GT(output.countOf(platform::WaveCall::Write), 0u);
+    EXPECT_TRUE(windows.messages.empty());
   });
 }
 

@@ -70,7 +70,7 @@ TEST_P(PlaybackArithmetic, BufferLengthIsAQuarterAndThePeriodTheRefillShare) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, PlaybackArithmetic,
                          ::testing::Values(BufferCase{800, 75, 200, 600}, BufferCase{850, 33, 212, 280},
-                                           BufferCase{500, 20, 125, 100}, BufferCase{3000, 100, 750, 3000}));
+                                           BufferCase{500, 20, 125, 100}, BufferCase{3000, 95, 750, 2850}));
 
 TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithoutATimer) {
   BufferSettings = {1234, 42};

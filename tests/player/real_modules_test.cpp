@@ -2,6 +2,7 @@
 #include <mikmod.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,15 +14,18 @@
 #include <vector>
 
 #include "player/player_state.h"
+#include "settings/playback_settings.h"
 #include "support/player_fixture.h"
 
 namespace player_test {
 namespace {
 
-const std::filesystem::path musicFolder = "/usr/share/games/tecnoballz/musics";
+const std::filesystem::path tecnoballzMusic = "/usr/share/games/tecnoballz/musics";
+const std::filesystem::path bomberCloneMusic = "/usr/share/games/bomberclone/music";
 
 // Each tick mixes a second of the song; a song of this program's kind ends within minutes.
 constexpr int tickLimit = 900;
+constexpr double bytesPerSecond = 44100 * 4;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -30,7 +34,7 @@ struct ModuleHeader {
   std::string name;
   int sampleCount = 0;
   int positionCount = 0;
-  bool jumpsBack = false;  // a position jump to the same or an earlier position: the song never ends
+  bool jumpsBack = false;  // a position jump to the same or an earlier position: the library plays it for ever
 };
 
 Bytes readAll(const std::filesystem::path& path) {
@@ -128,20 +132,71 @@ std::optional<ModuleHeader> headerOf(const std::filesystem::path& path) {
   return extendedHeader(bytes);
 }
 
-std::vector<std::string> musicFiles() {
+std::vector<std::string> musicFiles(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(musicFolder, error)) {
-    if (entry.path().extension() == ".mod") files.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file()) files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
 }
 
+std::vector<std::string> musicFilesThatJumpBack(const std::filesystem::path& folder) {
+  std::vector<std::string> files = musicFiles(folder);
+  std::erase_if(files, [](const std::string& path) {
+    const std::optional<ModuleHeader> header = headerOf(path);
+    return !header || !header->jumpsBack;
+  });
+  return files;
+}
+
+// "Duration     : 1min24s (main sequence)" or "Estimated time : 1min24s": the length in seconds.
+std::optional<int> lengthOnXmpLine(const std::string& line) {
+  for (const std::string label : {"Duration", "Estimated time"}) {
+    const std::size_t colon = line.find(':');
+    if (line.rfind(label, 0) != 0 || colon == std::string::npos) continue;
+    int minutes = 0;
+    int seconds = 0;
+    if (std::sscanf(line.c_str() + colon + 1, " %dmin%ds", &minutes, &seconds) == 2) return minutes * 60 + seconds;
+  }
+  return std::nullopt;
+}
+
+// The length of the song as the installed xmp reads it, in whole seconds; the first
+// length it gives is the main sequence's.
+std::optional<int> xmpSeconds(const std::string& path) {
+  const std::string command = "xmp --load-only -v '" + path + "' 2>&1";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::optional<int> length;
+  char line[1024];
+  while (!length && std::fgets(line, sizeof line, pipe) != nullptr) length = lengthOnXmpLine(line);
+  pclose(pipe);
+  return length;
+}
+
+double secondsWritten(const platform::ScriptedWaveOutput& output) {
+  double bytes = 0;
+  for (const auto& write : output.callsOf(platform::WaveCall::Write)) bytes += write.bufferLength;
+  return bytes / bytesPerSecond;
+}
+
+std::string testName(const std::string& path) {
+  std::string name = std::filesystem::path(path).stem().string();
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
 class RealModule : public PlayerFixture, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(RealModule, PlaysWithTheNameAndSampleCountOfItsHeader) {
-  const std::filesystem::path path = musicFolder / GetParam();
+// Every module of the two game-music packages plays as its header says, and ends
+// where xmp says its song ends, loops or none: the list then moves on.
+TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
+  const std::filesystem::path path = GetParam();
+  const std::optional<int> expectedSeconds = xmpSeconds(path);
+  ASSERT_TRUE(expectedSeconds) << "xmp gives no length: install xmp";
   const std::optional<ModuleHeader> header = headerOf(path);
   ASSERT_TRUE(header) << "neither a ProTracker nor an Extended Module file";
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
@@ -158,23 +213,51 @@ TEST_P(RealModule, PlaysWithTheNameAndSampleCountOfItsHeader) {
       ++ticks;
       EXPECT_EQ(dialog.m_positionSlider.GetPos(), std::min<int>(PlayerState.module->sngpos, header->positionCount));
     }
-    if (header->jumpsBack) {
-      EXPECT_TRUE(Player_Active()) << "a song that jumps back ended after " << ticks << " s";
-      EXPECT_LT(PlayerState.module->sngpos, header->positionCount);
-    } else {
-      EXPECT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
-      EXPECT_GE(ticks, 5) << "ended early";
-    }
+    EXPECT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
     EXPECT_GT(output.countOf(platform::WaveCall::Write), static_cast<std::size_t>(ticks));
+
+    const double seconds = secondsWritten(output);
+    const double tolerance = std::max(3.0, 0.05 * *expectedSeconds);
+    EXPECT_NEAR(seconds, *expectedSeconds, tolerance) << "xmp's length against the seconds of sound until the end";
+    std::printf("%s: ended after %.1f s of sound (library's song time %.2f s), xmp: %d s\n", path.filename().c_str(),
+                seconds, PlayerState.module->sngtime / 1024.0, *expectedSeconds);
+    RecordProperty("seconds", std::to_string(seconds));
+    RecordProperty("xmp_seconds", std::to_string(*expectedSeconds));
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles()), [](const auto& testParam) {
-  std::string name = testParam.param.substr(0, testParam.param.size() - 4);
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, RealModule, ::testing::ValuesIn(musicFiles(tecnoballzMusic)),
+                         [](const auto& testParam) { return testName(testParam.param); });
+INSTANTIATE_TEST_SUITE_P(BomberClone, RealModule, ::testing::ValuesIn(musicFiles(bomberCloneMusic)),
+                         [](const auto& testParam) { return testName(testParam.param); });
+
+class LoopingRealModule : public PlayerFixture, public ::testing::WithParamInterface<std::string> {
+ protected:
+  ~LoopingRealModule() override { PlaybackSettings.repeat = false; }
+};
+
+// With --repeat a song that jumps back plays on, as the library plays it, well past
+// where it would have ended, and the play list stays on it.
+TEST_P(LoopingRealModule, PlaysOnWithRepeat) {
+  const std::optional<int> expectedSeconds = xmpSeconds(GetParam());
+  ASSERT_TRUE(expectedSeconds) << "xmp gives no length: install xmp";
+  PlaybackSettings.repeat = true;
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
+    addFile(dialog, GetParam());
+    addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+    // A minute past the end the watch would have found.
+    const int ticks = *expectedSeconds + 60;
+    for (int tick = 0; tick < ticks; ++tick) playOnePeriod();
+    EXPECT_TRUE(Player_Active()) << "ended within " << ticks << " s";
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    EXPECT_GE(secondsWritten(output), ticks);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Tecnoballz, LoopingRealModule, ::testing::ValuesIn(musicFilesThatJumpBack(tecnoballzMusic)),
+                         [](const auto& testParam) { return testName(testParam.param); });
 
 struct Example {
   const char* fileName;

@@ -1,8 +1,13 @@
 // The play list on real Qt widgets (offscreen): tapping entries only selects them.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -65,6 +70,70 @@ TEST(QtPlayListEditingTest, TappingAnEntryOnlySelectsIt) {
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
   platform::installWindowSystem(nullptr);
+}
+
+QStringList shownNames(QFileDialog& dialog) {
+  QStringList names;
+  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
+  if (!view) return names;
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row) {
+    const QModelIndex index = view->model()->index(row, 0, root);
+    if (view->model()->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
+  }
+  names.sort();
+  return names;
+}
+
+// The name filter at `index` of the dialog's type box, and the files it then shows.
+QStringList namesUnderFilter(QFileDialog& dialog, int index, const QStringList& expected) {
+  dialog.selectNameFilter(dialog.nameFilters().at(index));
+  // The caller compares what is shown; waiting only lets the view settle.
+  static_cast<void>(QTest::qWaitFor([&] { return shownNames(dialog) == expected; }));
+  return shownNames(dialog);
+}
+
+TEST(QtPlayListEditingTest, TheAddDialogOpensOnTheModTypesAndOffersEveryModuleFormatNext) {
+  QTemporaryDir folder;
+  for (const char* name : {"song.xm", "tune.it", "notes.txt"}) {
+    QFile file(folder.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  QtWindowSystem windows(programResources());
+  platform::installWindowSystem(&windows);
+  CMainDlg dialog(nullptr);
+  QString selectedAtOpen;
+  QStringList types;
+  QStringList modType;
+  QStringList moduleFiles;
+  QStringList allFiles;
+  windows.onNextShown([&](const ShownDialog&) {
+    windows.onNextShown([&](const ShownDialog& shown) {
+      auto* chooser = qobject_cast<QFileDialog*>(&shown.dialog);
+      ASSERT_NE(chooser, nullptr);
+      if (auto* box = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < box->count(); ++i) types << box->itemText(i);
+      }
+      selectedAtOpen = chooser->selectedNameFilter();
+      chooser->setDirectory(folder.path());
+      modType = namesUnderFilter(*chooser, 0, {QStringLiteral("song.xm")});
+      moduleFiles = namesUnderFilter(*chooser, 1, {QStringLiteral("song.xm"), QStringLiteral("tune.it")});
+      allFiles = namesUnderFilter(*chooser, 2,
+                                  {QStringLiteral("notes.txt"), QStringLiteral("song.xm"), QStringLiteral("tune.it")});
+      chooser->reject();
+    });
+    dialog.AddFile();
+    dialog.EndDialog(platform::IDOK);
+  });
+  EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+  platform::installWindowSystem(nullptr);
+
+  EXPECT_EQ(types, (QStringList{QStringLiteral("MOD-type files"), QStringLiteral("All module files"),
+                                QStringLiteral("All files (*)")}));
+  EXPECT_TRUE(selectedAtOpen.startsWith(QStringLiteral("MOD-type files"))) << selectedAtOpen.toStdString();
+  EXPECT_EQ(modType, (QStringList{QStringLiteral("song.xm")}));
+  EXPECT_EQ(moduleFiles, (QStringList{QStringLiteral("song.xm"), QStringLiteral("tune.it")}));
+  EXPECT_EQ(allFiles.size(), 3);
 }
 
 }  // namespace

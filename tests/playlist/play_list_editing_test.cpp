@@ -164,14 +164,33 @@ TEST_F(AddFileTest, AsksForOneModuleFileOwnedByTheMainWindow) {
     EXPECT_FALSE(request.save);
     EXPECT_EQ(request.owner, dialog.peer());
     EXPECT_EQ(request.title, u"Open MOD or similar file");
-    EXPECT_EQ(request.filters,
-              (std::vector<platform::FileFilter>{{u"MOD-type files", u"*.mod;*.med;*.s3m;*.stm;*.xm"}}));
+    ASSERT_EQ(request.filters.size(), 3u);
+    EXPECT_EQ(request.filters[0], (platform::FileFilter{u"MOD-type files", u"*.mod;*.med;*.s3m;*.stm;*.xm"}));
+    EXPECT_EQ(request.filters[1].description, u"All module files");
+    EXPECT_EQ(request.filters[2], (platform::FileFilter{u"All files (*)", u"*.*"}));
     EXPECT_EQ(request.maxPathLength, 259u);
     EXPECT_TRUE(request.initialName.empty());
 
     EXPECT_EQ(entriesOf(dialog), (std::vector<Entry>{{u"tune.xm", u"\\My Documents\\songs\\tune.xm"}}));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
     EXPECT_TRUE(system.messages.empty());
+  });
+}
+
+// Every loader the library registers, by the extension its files carry.
+TEST_F(AddFileTest, TheSecondFilterOffersEveryFormatTheLibraryReads) {
+  system.answerNextFileDialog("/mods/tune.it");
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
+    dialog.AddFile();
+    ASSERT_EQ(system.fileRequests.size(), 1u);
+    const std::u16string patterns = system.fileRequests[0].filters.at(1).patterns + u';';
+    for (const std::u16string_view extension :
+         {u"669", u"amf", u"apun", u"dsm", u"far", u"gdm", u"imf", u"it", u"med", u"mod", u"mtm", u"okt", u"s3m",
+          u"stm", u"stx", u"ult", u"umx", u"uni", u"xm"}) {
+      const std::u16string pattern = u"*." + std::u16string(extension) + u';';
+      EXPECT_NE(patterns.find(pattern), std::u16string::npos) << std::string(extension.begin(), extension.end());
+    }
+    EXPECT_EQ(patterns.find(u"*.mod;*.mod;"), std::u16string::npos) << "each extension once";
   });
 }
 

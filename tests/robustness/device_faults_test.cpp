@@ -35,7 +35,7 @@ using test_support::ShortSong;
 constexpr unsigned messageOpenMs = 5000;
 
 std::u16string failureMessage(int error) {
-  return u"Can't open the sound output:\n" + platform::decodeWindows1252(MikMod_strerror(error));
+  return u"Can't open the sound output:\n" + platform::decodeWindows1252(WinWave_ErrorText(error));
 }
 
 struct DeviceFault {
@@ -243,8 +243,8 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<DeviceFault, Acti
 }
 
 // Every fault at every action but one: with no device at all when the window
-// opens, the library takes its no-sound driver for the rest of the run, and
-// the player plays silently by design.
+// opens, the library takes its no-sound driver, and the player plays silently
+// until a device appears (the player's own tests of the library start).
 std::vector<std::tuple<DeviceFault, Action>> faultCases() {
   std::vector<std::tuple<DeviceFault, Action>> cases;
   for (const DeviceFault& fault : faults) {
@@ -285,6 +285,52 @@ TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, StillPlayingAtClose, ::testing::Values(1, 3, 40));
+
+// A device lost in the middle of a song, whether the output still lists it or
+// not: the next tick says so once and stops as pause does; nothing happens by
+// itself afterwards, and the next play tries the device again.
+struct LostDevice {
+  const char* name;
+  bool listed;  // the output still counts the device
+};
+
+void PrintTo(const LostDevice& lost, std::ostream* out) { *out << lost.name; }
+
+class DeviceLost : public DeviceFaultFixture, public ::testing::WithParamInterface<LostDevice> {};
+
+TEST_P(DeviceLost, IsToldOnceAndThePlayerStopsAsPauseDoes) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addSongs(dialog);
+    windows.setModalDuration(messageOpenMs);
+    play(dialog, window, middleEntry);
+    playOnePeriod();
+    playOnePeriod();
+    ASSERT_GT(dialog.m_positionSlider.GetPos(), 0);
+    const std::size_t opens = deviceOpens();
+
+    output.loseDevice();
+    if (!GetParam().listed) output.setDeviceCount(0);
+    playOnePeriod();
+
+    EXPECT_EQ(windows.messages, std::vector<std::u16string>{failureMessage(MMERR_OPENING_AUDIO)});
+    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE(Player_Active());
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
+    EXPECT_EQ(output.isOpen(), GetParam().listed) << "the stop did not reopen the device as pause does";
+    windows.advance(10 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    EXPECT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
+
+    output.setDeviceCount(1);
+    expectPlays(dialog, window, u"Middle");
+    EXPECT_GT(deviceOpens(), opens);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, DeviceLost,
+                         ::testing::Values(LostDevice{"StillListed", true}, LostDevice{"GoneFromTheList", false}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A device that stops giving buffers back: the ticks find the ring full and
 // mix nothing, the song stands still, and pause and play start afresh.

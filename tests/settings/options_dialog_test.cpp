@@ -68,7 +68,7 @@ class OptionsDialog : public ::testing::Test {
 TEST_F(OptionsDialog, FirstOpeningShowsTheDefaultsWithoutStoringAnything) {
   Shown shown;
   std::u16string caption;
-  int bufferMinimum = 0, bufferMaximum = 0, refillMinimum = 0, refillMaximum = 0;
+  int bufferMinimum = 0, bufferMaximum = 0, refillMinimum = 0, refillMaximum = 0, bufferPage = 0, refillPage = 0;
   open([&](HeadlessDialog& dialog) {
     shown = capture(dialog);
     caption = dialog.caption();
@@ -76,6 +76,8 @@ TEST_F(OptionsDialog, FirstOpeningShowsTheDefaultsWithoutStoringAnything) {
     bufferMaximum = trackBar(dialog, resource::bufferSlider).maximum();
     refillMinimum = trackBar(dialog, resource::refillSlider).minimum();
     refillMaximum = trackBar(dialog, resource::refillSlider).maximum();
+    bufferPage = trackBar(dialog, resource::bufferSlider).pageSize();
+    refillPage = trackBar(dialog, resource::refillSlider).pageSize();
     dialog.pressEscape();
   });
 
@@ -90,7 +92,9 @@ TEST_F(OptionsDialog, FirstOpeningShowsTheDefaultsWithoutStoringAnything) {
   EXPECT_EQ(bufferMinimum, 500);
   EXPECT_EQ(bufferMaximum, 3000);
   EXPECT_EQ(refillMinimum, 20);
-  EXPECT_EQ(refillMaximum, 100);
+  EXPECT_EQ(refillMaximum, 95) << "at 100 % the device runs dry";
+  EXPECT_EQ(bufferPage, 500);
+  EXPECT_EQ(refillPage, 16);
   // Setting the ranges must not have stored their lower ends.
   EXPECT_EQ(BufferSettings.bufferMs, 800);
   EXPECT_EQ(BufferSettings.refillPercent, 75);
@@ -141,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         Move{resource::bufferSlider, 1250, platform::TB_PAGEDOWN, 1250, 75, u"1.2s", "BufferExactHalfOnPageStep"},
         Move{resource::bufferSlider, 2049, platform::TB_THUMBPOSITION, 2049, 75, u"2.0s", "BufferThumbPosition"},
         Move{resource::refillSlider, 20, platform::TB_PAGEUP, 800, 20, u"20%", "RefillLeftEnd"},
-        Move{resource::refillSlider, 100, platform::TB_PAGEDOWN, 800, 100, u"100%", "RefillRightEnd"},
+        Move{resource::refillSlider, 95, platform::TB_PAGEDOWN, 800, 95, u"95%", "RefillRightEnd"},
+        Move{resource::refillSlider, 100, platform::TB_BOTTOM, 800, 95, u"95%", "RefillCappedBelow100"},
         Move{resource::refillSlider, 5, platform::TB_THUMBTRACK, 800, 20, u"20%", "RefillBelowRange"},
         Move{resource::refillSlider, 33, platform::TB_LINEUP, 800, 33, u"33%", "RefillLineStep"},
         Move{resource::refillSlider, 64, platform::TB_ENDTRACK, 800, 64, u"64%", "RefillEndTracking"}),

@@ -190,6 +190,34 @@ TEST_F(QtOptionsDialog, EscapeRightAfterAMoveKeepsTheNewValue) {
   EXPECT_EQ(BufferSettings.bufferMs, 800);
 }
 
+// The refill rate stops at 95 %; a page is 16 %.
+TEST_F(QtOptionsDialog, TheRefillKeysReachTwentyAndNinetyFivePercent) {
+  struct Step {
+    Qt::Key key;
+    int stored;
+  };
+  const Step steps[] = {{Qt::Key_End, 95},   {Qt::Key_PageUp, 79}, {Qt::Key_PageDown, 95},
+                        {Qt::Key_Right, 95}, {Qt::Key_Home, 20},   {Qt::Key_PageDown, 36}};
+  std::vector<int> stored;
+  std::vector<std::u16string> shownTexts;
+  open([&](const ShownDialog& shown) {
+    slider(shown, resource::refillSlider).setFocus();
+    for (const Step& step : steps) {
+      pressKey(shown, step.key);
+      stored.push_back(BufferSettings.refillPercent);
+      shownTexts.push_back(text(shown, resource::refillValue));
+    }
+    pressKey(shown, Qt::Key_Escape);
+  });
+
+  ASSERT_EQ(stored.size(), std::size(steps));
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(stored[i], steps[i].stored);
+    EXPECT_EQ(shownTexts[i], refillText(steps[i].stored));
+  }
+}
+
 TEST_F(QtOptionsDialog, EnterClosesTheOptionsWithoutPressingAbout) {
   const int result = open([](const ShownDialog& shown) { pressKey(shown, Qt::Key_Return); });
   EXPECT_EQ(result, platform::IDOK);

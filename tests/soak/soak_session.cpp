@@ -13,6 +13,7 @@
 #include "app/program_resources.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "settings/playback_settings.h"
 #include "support/headless_main_window.h"
 
 namespace soak {
@@ -34,6 +35,8 @@ SoakSession::SoakSession() : windows(programResources()) {
   setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
   platform::installWindowSystem(&windows);
   platform::installWaveOutput(&watched);
+  // The soak's songs loop; they play for as long as the soak lasts, as with --repeat.
+  PlaybackSettings.repeat = true;
 }
 
 SoakSession::~SoakSession() {
@@ -46,6 +49,7 @@ SoakSession::~SoakSession() {
   audio.shutdown();
   platform::installWaveOutput(nullptr);
   platform::installWindowSystem(nullptr);
+  PlaybackSettings.repeat = false;
 }
 
 std::uintmax_t SoakSession::written() const {

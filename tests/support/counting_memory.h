@@ -3,7 +3,9 @@
 #include <mikmod.h>
 
 #include <cstddef>
+#include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "driver/winwave_driver.h"
@@ -20,6 +22,7 @@ class CountingMemory {
     allocated_.clear();
     released_.clear();
     held_.clear();
+    observer_ = nullptr;
     WinWave_SetMemory({allocate, release});
   }
   static void uninstall() { WinWave_SetMemory(WinWave_LibraryMemory); }
@@ -30,6 +33,8 @@ class CountingMemory {
   static const std::vector<void*>& allocated() { return allocated_; }  // in the order given out
   static const std::vector<void*>& released() { return released_; }    // in the order given back
   static std::size_t held() { return held_.size(); }                   // given out and not back
+  // Called before each release, to see what else holds at that moment; install() clears it.
+  static void observeReleases(std::function<void()> observer) { observer_ = std::move(observer); }
 
  private:
   static void* allocate(std::size_t count, std::size_t size) {
@@ -40,6 +45,7 @@ class CountingMemory {
     return block;
   }
   static void release(void* block) {
+    if (observer_) observer_();
     released_.push_back(block);
     held_.erase(block);
     MikMod_free(block);
@@ -49,6 +55,7 @@ class CountingMemory {
   static inline std::vector<void*> allocated_;
   static inline std::vector<void*> released_;
   static inline std::set<void*> held_;
+  static inline std::function<void()> observer_;
 };
 
 }  // namespace test_support

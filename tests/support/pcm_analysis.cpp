@@ -37,15 +37,19 @@ void fourierTransform(std::vector<std::complex<double>>& values) {
   }
 }
 
+// Zeros after the block sample its spectrum more finely.
+constexpr std::size_t spectrumPadding = 4;
+
 // The strongest frequency of the block starting at `begin` (zero beyond the
 // recording), from a Hann-windowed spectrum of the two channels' sum; the peak
 // is placed between bins by a parabola through the log magnitudes around it.
 double dominantFrequency(const PcmRecording& recording, std::size_t begin, const ToneOptions& options) {
-  const std::size_t size = options.blockFrames;
+  const std::size_t block = options.blockFrames;
+  const std::size_t size = block * spectrumPadding;
   std::vector<std::complex<double>> values(size);
   const auto frames = recording.frames();
-  for (std::size_t i = 0; i < size && begin + i < frames.size(); ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (size - 1.0));
+  for (std::size_t i = 0; i < block && begin + i < frames.size(); ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / (block - 1.0));
     const StereoFrame& frame = frames[begin + i];
     values[i] = hann * (static_cast<double>(frame.left) + static_cast<double>(frame.right));
   }
@@ -70,25 +74,35 @@ double median(std::vector<double> values) {
   return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
-// Blocks of one tone, gathered until silence or another tone ends them.
+// Blocks of one tone, gathered until silence or another tone ends them. A
+// different tone takes over only once it has lasted the minimum number of
+// blocks; a shorter deviation (a click, a note struck again) stays inside the
+// stretch around it.
 class StretchBuilder {
  public:
   StretchBuilder(const PcmRecording& recording, const ToneOptions& options)
       : recording_(recording), options_(options) {}
 
   void addBlock(FrameRange block, double frequencyHz) {
-    if (!frequencies_.empty() && !sameTone(frequencyHz, median(frequencies_), options_.tolerance)) finish();
-    if (frequencies_.empty()) begin_ = block.begin;
-    end_ = block.end;
-    frequencies_.push_back(frequencyHz);
+    if (current_.frequencies.empty() || sameTone(frequencyHz, median(current_.frequencies), options_.tolerance)) {
+      absorbPending();
+      current_.add(block, frequencyHz);
+      return;
+    }
+    if (pending_.frequencies.empty() || !sameTone(frequencyHz, median(pending_.frequencies), options_.tolerance)) {
+      absorbPending();
+    }
+    pending_.add(block, frequencyHz);
+    if (pending_.frequencies.size() < options_.minimumBlocks) return;
+    emit();
+    current_ = std::move(pending_);
+    pending_ = {};
   }
 
+  // Silence ends the stretch.
   void finish() {
-    if (frequencies_.size() >= options_.minimumBlocks) {
-      const auto extent = soundExtent(recording_, {begin_, end_}, options_.silenceLevel);
-      if (extent) found_.push_back({*extent, median(frequencies_)});
-    }
-    frequencies_.clear();
+    absorbPending();
+    emit();
   }
 
   std::vector<ToneStretch> take() {
@@ -97,11 +111,34 @@ class StretchBuilder {
   }
 
  private:
+  struct Blocks {
+    std::vector<double> frequencies;
+    FrameRange range;
+
+    void add(FrameRange block, double frequencyHz) {
+      if (frequencies.empty()) range.begin = block.begin;
+      range.end = block.end;
+      frequencies.push_back(frequencyHz);
+    }
+  };
+
+  void absorbPending() {
+    if (!pending_.frequencies.empty()) current_.range.end = pending_.range.end;
+    pending_ = {};
+  }
+
+  void emit() {
+    if (!current_.frequencies.empty() && current_.frequencies.size() >= options_.minimumBlocks) {
+      const auto extent = soundExtent(recording_, current_.range, options_.silenceLevel);
+      if (extent) found_.push_back({*extent, median(current_.frequencies)});
+    }
+    current_ = {};
+  }
+
   const PcmRecording& recording_;
   const ToneOptions& options_;
-  std::vector<double> frequencies_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
+  Blocks current_;
+  Blocks pending_;
   std::vector<ToneStretch> found_;
 };
 

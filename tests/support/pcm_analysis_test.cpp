@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Wave::Square, 261.6, 600.0}, silence(300), {Wave::Square, 392.0, 600.0}},
                  {261.6, 392.0}},
         ToneCase{"a_change_without_silence", {{Wave::Sine, 300.0, 600.0}, {Wave::Sine, 450.0, 600.0}}, {300.0, 450.0}},
+        ToneCase{"a_short_deviation_stays_inside_its_tone",
+                 {{Wave::Sine, 300.0, 560.0}, {Wave::Sine, 420.0, 20.0}, {Wave::Sine, 300.0, 600.0}},
+                 {300.0}},
         ToneCase{
             "a_click_is_no_tone", {{Wave::Sine, 300.0, 600.0}, silence(200), {Wave::Square, 900.0, 20.0}}, {300.0}},
         ToneCase{"silence", {silence(500)}, {}}),

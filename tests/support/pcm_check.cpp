@@ -1,8 +1,8 @@
 // Checks a raw recording (16-bit little-endian stereo at 44100 Hz) from the
 // command line; times are in milliseconds from the recording's first byte.
 //
-//   loomtune_pcm_check extent FILE
-//       "sound FROM TO", or "silent" (exit 1)
+//   loomtune_pcm_check extent FILE [FROM_BYTE]
+//       "sound FROM TO" for the sound from FROM_BYTE on, or "silent" (exit 1)
 //   loomtune_pcm_check gaps FILE MIN_GAP_MS [FROM_MS TO_MS]
 //       "gap AT LENGTH" for each silent gap inside the sound; exit 1 when any
 //   loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS
@@ -61,8 +61,9 @@ void printRange(const char* what, FrameRange range) {
   std::printf("%s %.1f %.1f", what, framesToMilliseconds(range.begin), framesToMilliseconds(range.end));
 }
 
-int checkExtent(const PcmRecording& recording) {
-  const auto extent = test_support::soundExtent(recording);
+int checkExtent(const PcmRecording& recording, std::size_t fromByte) {
+  const std::size_t fromFrame = (fromByte + test_support::pcmBytesPerFrame - 1) / test_support::pcmBytesPerFrame;
+  const auto extent = test_support::soundExtent(recording, {fromFrame, recording.frameCount()});
   if (!extent) {
     std::puts("silent");
     return 1;
@@ -129,7 +130,7 @@ int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::ve
 
 int usage() {
   std::fputs(
-      "usage: loomtune_pcm_check extent FILE\n"
+      "usage: loomtune_pcm_check extent FILE [FROM_BYTE]\n"
       "       loomtune_pcm_check gaps FILE MIN_GAP_MS [FROM_MS TO_MS]\n"
       "       loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS\n"
       "       loomtune_pcm_check tones FILE\n"
@@ -154,7 +155,11 @@ int run(const std::string& command, const std::vector<std::string>& arguments) {
     return badUse;
   }
 
-  if (command == "extent" && arguments.size() == 1) return checkExtent(*recording);
+  if (command == "extent" && arguments.size() <= 2) {
+    const auto from = arguments.size() == 2 ? number(arguments[1].c_str()) : 0.0;
+    if (!from) return usage();
+    return checkExtent(*recording, static_cast<std::size_t>(*from));
+  }
   if (command == "tones" && arguments.size() == 1) return checkTones(*recording);
   if (command == "rate") {
     const auto wallSeconds = number(arguments[3].c_str());

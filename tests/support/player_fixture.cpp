@@ -13,11 +13,16 @@ namespace player_test {
 PlayerFixture::PlayerFixture() { platform::installWaveOutput(&output); }
 
 PlayerFixture::~PlayerFixture() {
+  shutDownLibrary();
+  platform::installWaveOutput(nullptr);
+}
+
+void PlayerFixture::shutDownLibrary() {
   MikMod_DisableOutput();
   Player_Free(PlayerState.module);
   MikMod_Exit();
+  md_device = 0;  // the library chooses its driver afresh
   PlayerState = PlayerStateRecord{};
-  platform::installWaveOutput(nullptr);
 }
 
 std::string PlayerFixture::writeModule(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {

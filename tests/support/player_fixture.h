@@ -31,6 +31,9 @@ class PlayerFixture : public ::testing::Test {
 
   void runMainWindow(const test_support::MainWindowBody& body);
 
+  // As a new run of the program would find the library: shut down, with no module and a fresh PlayerState.
+  void shutDownLibrary();
+
   // The device plays everything queued, then one period of timer 99 passes.
   void playOnePeriod();
 

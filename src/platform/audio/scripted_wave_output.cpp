@@ -26,12 +26,23 @@ void ScriptedWaveOutput::answerStillPlaying(int times) {
   stillPlayingCloses_ = times;
 }
 
+void ScriptedWaveOutput::loseDevice() {
+  std::lock_guard lock(mutex_);
+  lost_ = true;
+}
+
 bool ScriptedWaveOutput::completeNext() { return giveBackOldest(); }
 
 int ScriptedWaveOutput::completeAll() {
   int count = 0;
   while (completeNext()) ++count;
   return count;
+}
+
+void ScriptedWaveOutput::runDry() {
+  completeAll();
+  std::uint8_t silence[4];
+  pull(silence, sizeof silence);
 }
 
 std::vector<RecordedWaveCall> ScriptedWaveOutput::calls() const {
@@ -76,9 +87,17 @@ WaveResult ScriptedWaveOutput::prepareBuffer(WaveHeader&) noexcept {
 
 WaveResult ScriptedWaveOutput::closeDevice() noexcept {
   std::lock_guard lock(mutex_);
-  if (stillPlayingCloses_ == 0) return MMSYSERR_NOERROR;
+  if (stillPlayingCloses_ == 0) {
+    lost_ = false;
+    return MMSYSERR_NOERROR;
+  }
   --stillPlayingCloses_;
   return WAVERR_STILLPLAYING;
+}
+
+bool ScriptedWaveOutput::deviceLost() noexcept {
+  std::lock_guard lock(mutex_);
+  return lost_;
 }
 
 void ScriptedWaveOutput::sleepFor(std::uint32_t) noexcept {}

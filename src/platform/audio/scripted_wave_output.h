@@ -23,10 +23,14 @@ class ScriptedWaveOutput final : public WaveOutputFront {
   void refuseOpen(WaveResult code);                 // every open answers code; MMSYSERR_NOERROR accepts again
   void refusePrepare(WaveResult code, int atCall);  // the atCall-th prepare from now (1 = next) answers code
   void answerStillPlaying(int times);               // the next `times` closes answer WAVERR_STILLPLAYING
+  void loseDevice();                                // the open device has stopped for good, until it is closed
 
   // Completions: the oldest queued buffer first, each with WOM_DONE.
   bool completeNext();  // false when nothing is queued
   int completeAll();    // how many were given back
+  // The device plays past everything written: each queued buffer comes back
+  // and it plays silence, one dry spell when something was written since the last.
+  void runDry();
 
   // The record.
   std::vector<RecordedWaveCall> calls() const;
@@ -39,6 +43,7 @@ class ScriptedWaveOutput final : public WaveOutputFront {
   WaveResult openDevice(std::uint32_t deviceId, const WaveFormat& format) noexcept override;
   WaveResult prepareBuffer(WaveHeader& header) noexcept override;
   WaveResult closeDevice() noexcept override;
+  bool deviceLost() noexcept override;
   void sleepFor(std::uint32_t milliseconds) noexcept override;  // returns at once
   void answered(const RecordedWaveCall& call) noexcept override;
 
@@ -50,6 +55,7 @@ class ScriptedWaveOutput final : public WaveOutputFront {
   WaveResult prepareRefusal_ = MMSYSERR_NOERROR;
   int preparesUntilRefusal_ = 0;
   int stillPlayingCloses_ = 0;
+  bool lost_ = false;
 };
 
 }  // namespace platform

@@ -22,6 +22,11 @@ void SdlWaveOutput::shutdown() noexcept {
 }
 
 std::uint32_t SdlWaveOutput::countDevices() noexcept {
+  if (startAfresh_ && device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    started_ = false;
+    startAfresh_ = false;
+  }
   if (!startAudio()) return 0;
   const int listed = SDL_GetNumAudioDevices(0);
   if (listed > 0) return static_cast<std::uint32_t>(listed);
@@ -52,7 +57,10 @@ WaveResult SdlWaveOutput::openDevice(std::uint32_t deviceId, const WaveFormat& f
   wanted.callback = fill;
   wanted.userdata = this;
   device_ = SDL_OpenAudioDevice(name, 0, &wanted, nullptr, 0);
-  if (device_ == 0) return MMSYSERR_NODRIVER;
+  if (device_ == 0) {
+    startAfresh_ = true;
+    return MMSYSERR_NODRIVER;
+  }
   // Devices open paused, and a paused device never calls back.
   SDL_PauseAudioDevice(device_, 0);
   return MMSYSERR_NOERROR;
@@ -63,6 +71,8 @@ WaveResult SdlWaveOutput::closeDevice() noexcept {
   device_ = 0;
   return MMSYSERR_NOERROR;
 }
+
+bool SdlWaveOutput::deviceLost() noexcept { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
 void SdlWaveOutput::sleepFor(std::uint32_t milliseconds) noexcept {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

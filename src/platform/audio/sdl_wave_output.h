@@ -10,7 +10,11 @@ namespace platform {
 // the requested PCM format (SDL converts when the hardware differs). SDL's audio
 // thread plays the written buffers in order and gives each finished one back
 // with WOM_DONE. SDL starts at the first count or open; SDL_AUDIODRIVER and its
-// companions choose the backend.
+// companions choose the backend. After an open that failed, SDL's audio starts
+// afresh at the next count: a sound server that has gone away and come back is
+// only reached by a new start. (Not after every lost device: SDL 2.26 starting
+// on a PulseAudio server without a sink crashes, and while the server runs its
+// own list of devices follows it.)
 class SdlWaveOutput final : public WaveOutputFront {
  public:
   SdlWaveOutput() noexcept = default;
@@ -25,12 +29,15 @@ class SdlWaveOutput final : public WaveOutputFront {
   std::uint32_t countDevices() noexcept override;
   WaveResult openDevice(std::uint32_t deviceId, const WaveFormat& format) noexcept override;
   WaveResult closeDevice() noexcept override;
+  // SDL never pauses the device, so a stopped one is a lost one.
+  bool deviceLost() noexcept override;
   void sleepFor(std::uint32_t milliseconds) noexcept override;
 
   static void fill(void* output, std::uint8_t* stream, int length) noexcept;  // on SDL's audio thread
   bool startAudio() noexcept;
 
   bool started_ = false;
+  bool startAfresh_ = false;
   std::uint32_t device_ = 0;  // SDL's device id; 0 while closed
 };
 

@@ -7,6 +7,10 @@ WaveOutput* installed = nullptr;
 
 }  // namespace
 
+WaveResult WaveOutput::deviceFault(WaveOutHandle) noexcept { return MMSYSERR_NOERROR; }
+
+std::uint64_t WaveOutput::underrunCount() const noexcept { return 0; }
+
 void installWaveOutput(WaveOutput* output) noexcept { installed = output; }
 
 WaveOutput* waveOutput() noexcept { return installed; }

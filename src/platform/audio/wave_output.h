@@ -90,6 +90,14 @@ class WaveOutput {
   // WAVERR_STILLPLAYING while buffers are queued; otherwise closes the device.
   virtual WaveResult close(WaveOutHandle device) noexcept = 0;
   virtual void sleep(std::uint32_t milliseconds) noexcept = 0;
+
+  // MMSYSERR_NOERROR while the open device plays; once it has stopped for good
+  // (removed, or its output failed) the reason, MMSYSERR_NODRIVER. An output
+  // that cannot tell answers that it plays.
+  virtual WaveResult deviceFault(WaveOutHandle device) noexcept;
+  // Times the output ran dry while playing, one for each dry spell after a
+  // write, since it was made; 0 from an output that does not count them.
+  virtual std::uint64_t underrunCount() const noexcept;
 };
 
 // The output the program's driver plays through; null until one is installed.

@@ -185,12 +185,23 @@ std::size_t WaveOutputFront::queuedBuffers() const {
   return queued_;
 }
 
-std::uint64_t WaveOutputFront::underrunCount() const {
+WaveResult WaveOutputFront::deviceFault(WaveOutHandle device) noexcept {
+  {
+    std::lock_guard lock(lock_);
+    if (!knows(device)) return MMSYSERR_INVALHANDLE;
+  }
+  // Opening and closing happen on the caller's thread, so the device stays.
+  return deviceLost() ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
+}
+
+std::uint64_t WaveOutputFront::underrunCount() const noexcept {
   std::lock_guard lock(lock_);
   return underruns_;
 }
 
 WaveResult WaveOutputFront::prepareBuffer(WaveHeader&) noexcept { return MMSYSERR_NOERROR; }
+
+bool WaveOutputFront::deviceLost() noexcept { return false; }
 
 void WaveOutputFront::answered(const RecordedWaveCall&) noexcept {}
 

@@ -54,8 +54,10 @@ class WaveOutputFront : public WaveOutput {
   WaveOutHandle handle() const noexcept;  // what a successful open hands out
   bool isOpen() const;
   std::size_t queuedBuffers() const;
-  // Times pull() ran dry while playing: one per dry spell after a write. Never shown.
-  std::uint64_t underrunCount() const;
+  // MMSYSERR_NODRIVER while the backend has lost the open device.
+  WaveResult deviceFault(WaveOutHandle device) noexcept final;
+  // Times pull() ran dry while playing: one per dry spell after a write.
+  std::uint64_t underrunCount() const noexcept final;
 
  protected:
   WaveOutputFront() = default;
@@ -70,6 +72,8 @@ class WaveOutputFront : public WaveOutput {
   virtual WaveResult prepareBuffer(WaveHeader& header) noexcept;
   // Nothing is queued; after it answers MMSYSERR_NOERROR no more pull() comes.
   virtual WaveResult closeDevice() noexcept = 0;
+  // The open device has stopped for good. By default a device is never lost.
+  virtual bool deviceLost() noexcept;
   virtual void sleepFor(std::uint32_t milliseconds) noexcept = 0;
   // Every call with its answer, under the queue's lock.
   virtual void answered(const RecordedWaveCall& call) noexcept;

@@ -55,10 +55,14 @@ class HeadlessListBox : public HeadlessControlOf<ListBoxPeer> {
   void remove(int index) override;
   std::u16string textAt(int index) const override { return entries_[static_cast<std::size_t>(index)]; }
   void clear() override;
+  void acceptDroppedFiles(bool accept) override { acceptsDroppedFiles_ = accept; }
+
+  bool acceptsDroppedFiles() const { return acceptsDroppedFiles_; }
 
  private:
   std::vector<std::u16string> entries_;
   int selected_ = -1;
+  bool acceptsDroppedFiles_ = false;
 };
 
 class HeadlessTrackBar : public HeadlessControlOf<TrackBarPeer> {

@@ -225,6 +225,12 @@ void HeadlessDialog::tapListEntry(int listId, int index) {
   list->select(index);
 }
 
+void HeadlessDialog::dropFiles(int listId, const HandedFiles& files) {
+  auto* list = dynamic_cast<HeadlessListBox*>(control(listId));
+  if (ended_ || !list || !list->acceptsDroppedFiles()) return;
+  events_.filesDropped(listId, files);
+}
+
 void HeadlessDialog::moveTrackBar(int id, int position, unsigned code) {
   ControlPeer* peer = control(id);
   if (ended_ || !peer || peer->kind() != ControlKind::TrackBar || !peer->isEnabled()) return;

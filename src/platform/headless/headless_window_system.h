@@ -46,7 +46,8 @@ class HeadlessDialog : public DialogPeer {
   void pressEscape();          // cancel handling
   void pressCloseButton();     // OK handling for a window with WS_EX_CAPTIONOKBTN, cancel handling otherwise
   void clickButton(int id);
-  void tapListEntry(int listId, int index);  // selects the entry (a double tap does the same)
+  void tapListEntry(int listId, int index);              // selects the entry (a double tap does the same)
+  void dropFiles(int listId, const HandedFiles& files);  // reaches the dialog when the list accepts drops
   // The user moves a track bar to a position (clamped); notifies after the value changed.
   void moveTrackBar(int id, int position, unsigned code = TB_THUMBTRACK);
 

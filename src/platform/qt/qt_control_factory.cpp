@@ -34,7 +34,7 @@ BuiltControl makeControl(const ControlTemplate& control, const ResourceTable& re
     case ControlKind::TrackBar:
       return built(std::make_unique<QtTrackBar>(control, &dialog, events));
     case ControlKind::ListBox:
-      return built(std::make_unique<QtListBox>(control, &dialog));
+      return built(std::make_unique<QtListBox>(control, &dialog, events));
     case ControlKind::EditBox:
       return built(std::make_unique<QtEditBox>(control, &dialog));
     case ControlKind::PushButton: {

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_text.h"
 #include "platform/window/window_styles.h"
 
@@ -54,8 +55,10 @@ QItemSelectionModel::SelectionFlags SelectOnlyListWidget::selectionCommand(const
   return command;
 }
 
-QtListBox::QtListBox(const ControlTemplate& control, QWidget* dialog)
+QtListBox::QtListBox(const ControlTemplate& control, QWidget* dialog, DialogEvents& events)
     : QtControlPeer(control, new SelectOnlyListWidget(dialog)), list_(static_cast<SelectOnlyListWidget*>(widget())) {
+  auto* drops = new FileDropTarget(*list_, control.id, events);
+  drops->watch(*list_->viewport());
   if (!(control.style & WS_BORDER) && !(control.extendedStyle & WS_EX_CLIENTEDGE))
     list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
@@ -96,6 +99,11 @@ std::u16string QtListBox::textAt(int index) const { return toU16String(list_->it
 void QtListBox::clear() {
   clearSelection();
   list_->clear();
+}
+
+void QtListBox::acceptDroppedFiles(bool accept) {
+  list_->setAcceptDrops(accept);
+  list_->viewport()->setAcceptDrops(accept);
 }
 
 }  // namespace platform

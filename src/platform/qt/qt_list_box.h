@@ -22,7 +22,7 @@ class SelectOnlyListWidget : public QListWidget {
 // row, which Qt keeps as the focus row. Every call here sets both together.
 class QtListBox : public QtControlPeer<ListBoxPeer> {
  public:
-  QtListBox(const ControlTemplate& control, QWidget* dialog);
+  QtListBox(const ControlTemplate& control, QWidget* dialog, DialogEvents& events);
 
   void setText(const std::u16string&) override {}
   std::u16string text() const override { return {}; }
@@ -35,6 +35,7 @@ class QtListBox : public QtControlPeer<ListBoxPeer> {
   void remove(int index) override;
   std::u16string textAt(int index) const override;
   void clear() override;
+  void acceptDroppedFiles(bool accept) override;
 
  private:
   SelectOnlyListWidget* list_;

@@ -13,8 +13,9 @@ std::string hostPath(std::u16string_view programPath) {
 }
 
 std::optional<std::u16string> programPath(std::string_view hostPath) {
-  // A backslash inside a host name would turn into a separator and name another file.
-  if (hostPath.find('\\') != std::string_view::npos) return std::nullopt;
+  // A backslash inside a host name would turn into a separator and name another
+  // file; the system would end the name at a zero byte and open another one.
+  if (hostPath.find_first_of(std::string_view("\\\0", 2)) != std::string_view::npos) return std::nullopt;
   auto path = decodeUtf8(hostPath);
   if (!path) return std::nullopt;
   std::replace(path->begin(), path->end(), u'/', u'\\');

@@ -11,7 +11,7 @@ namespace platform {
 std::string hostPath(std::u16string_view programPath);
 
 // Nothing when the host path cannot be put in the program's form:
-// a name containing a backslash, or bytes that are not valid UTF-8.
+// a name containing a backslash or a zero byte, or bytes that are not valid UTF-8.
 std::optional<std::u16string> programPath(std::string_view hostPath);
 
 }  // namespace platform

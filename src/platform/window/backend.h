@@ -9,6 +9,7 @@
 #include "platform/window/dialog_template.h"
 #include "platform/window/file_chooser_request.h"
 #include "platform/window/geometry.h"
+#include "platform/window/handed_files.h"
 #include "platform/window/resources.h"
 
 // The interface that each window backend (Qt widgets, headless objects) implements.
@@ -53,6 +54,8 @@ class ListBoxPeer : public ControlPeer {
   virtual void remove(int index) = 0;                              // never selects a neighbour in its place
   virtual std::u16string textAt(int index) const = 0;
   virtual void clear() = 0;
+  // Files dropped on the list are reported through DialogEvents::filesDropped.
+  virtual void acceptDroppedFiles(bool accept) = 0;
 };
 
 // The program's own range and position calls never notify; every user movement
@@ -79,6 +82,7 @@ class DialogEvents {
   virtual void mousePressed(unsigned flags, Point client) = 0;
   virtual void mouseReleased(unsigned flags, Point client) = 0;
   virtual void horizontalScroll(int controlId, unsigned code, int position) = 0;
+  virtual void filesDropped(int controlId, const HandedFiles& files) = 0;
 };
 
 class DialogPeer {

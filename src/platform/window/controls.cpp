@@ -71,6 +71,10 @@ void ListBox::ResetContent() {
   }
 }
 
+void ListBox::DragAcceptFiles(bool accept) {
+  if (ListBoxPeer* list = listBox()) list->acceptDroppedFiles(accept);
+}
+
 TrackBarPeer* TrackBar::trackBar() const {
   return peer_ && peer_->kind() == ControlKind::TrackBar ? static_cast<TrackBarPeer*>(peer_) : nullptr;
 }

@@ -49,6 +49,7 @@ class ListBox : public Control {
   int DeleteString(int index);                              // the remaining count, or LB_ERR
   std::u16string GetText(int index) const;                  // empty when out of range
   void ResetContent();
+  void DragAcceptFiles(bool accept);  // drops reach the dialog's OnDropFiles
 
  private:
   ListBoxPeer* listBox() const;

@@ -84,6 +84,7 @@ void Dialog::OnLButtonDown(unsigned, Point) {}
 void Dialog::OnLButtonUp(unsigned, Point) {}
 void Dialog::OnHScroll(unsigned, unsigned, TrackBar*) {}
 void Dialog::OnCommand(int) {}
+void Dialog::OnDropFiles(int, const HandedFiles&) {}
 
 bool Dialog::initialise() { return OnInitDialog(); }
 void Dialog::okRequested() { OnOK(); }
@@ -107,6 +108,8 @@ void Dialog::horizontalScroll(int controlId, unsigned code, int position) {
   TrackBar* bar = bound == boundMembers_.end() ? nullptr : dynamic_cast<TrackBar*>(bound->second);
   OnHScroll(code, static_cast<unsigned>(position), bar);
 }
+
+void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles(controlId, files); }
 
 void Dialog::bindMember(int controlId, Control& member) {
   if (!peer_) return;

@@ -70,7 +70,8 @@ class Dialog : private DialogEvents {
   virtual void OnLButtonDown(unsigned flags, Point point);
   virtual void OnLButtonUp(unsigned flags, Point point);
   virtual void OnHScroll(unsigned code, unsigned position, TrackBar* bar);
-  virtual void OnCommand(int controlId);  // a push button other than OK and Cancel
+  virtual void OnCommand(int controlId);                              // a push button other than OK and Cancel
+  virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -82,6 +83,7 @@ class Dialog : private DialogEvents {
   void mousePressed(unsigned flags, Point client) override;
   void mouseReleased(unsigned flags, Point client) override;
   void horizontalScroll(int controlId, unsigned code, int position) override;
+  void filesDropped(int controlId, const HandedFiles& files) override;
 
   void bindMember(int controlId, Control& member);
   void unbindAll();

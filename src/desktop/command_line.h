@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace desktop {
+
+// What the user chose on the command line for this run.
+struct CommandLine {
+  bool repeat = false;  // songs play as the library plays them, looping for ever where they loop
+  QStringList files;    // the FILE arguments in their order, as given
+};
+
+// The outcome of reading the arguments: either a run with the user's choices,
+// or the program ends at once with a status, after printing the text meant for
+// standard output (the help, the version) or for standard error (what was
+// wrong, then the usage).
+struct CommandLineResult {
+  std::optional<CommandLine> run;
+  int exitStatus = 0;
+  QString standardOutput;
+  QString standardError;
+};
+
+// The status of a program called with options it does not know, as command-line tools use it.
+inline constexpr int usageErrorStatus = 2;
+
+// Reads the program's arguments, the program's name first, as QCoreApplication::arguments() gives them.
+CommandLineResult parseCommandLine(const QStringList& arguments);
+
+// The files with relative names taken from the working directory. Names are
+// only joined, never tidied: "a/../b" stays as the system will follow it.
+QStringList absoluteFiles(const QStringList& files, const QDir& workingDirectory);
+
+}  // namespace desktop

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+class CMainApp;
+class CMainDlg;
+
+// What the session bus asks of the main window, done on the window thread.
+namespace desktop {
+
+// Runs the action once the event being handled is done, from whichever
+// message loop of the window thread runs then, if the main window is still
+// open. Nothing the action shows holds up the caller's answer on the bus.
+void runOnMainWindow(CMainApp& app, std::function<void(CMainDlg&)> action);
+
+// Opens the files (absolute host paths) in the main window, as the command line does.
+void openOnMainWindow(CMainApp& app, const QStringList& files);
+
+// Brings the main window, and a dialog open over it, to the front.
+void raiseMainWindow(CMainDlg& window);
+
+// Cancels every dialog open over the main window, as Escape would.
+void cancelDialogsOver(CMainDlg& window);
+
+}  // namespace desktop

@@ -1,0 +1,57 @@
+#include "desktop/mpris_adaptors.h"
+
+#include <QUrl>
+
+#include "app/main_dlg.h"
+#include "app/strip_cells.h"
+#include "desktop/main_window_access.h"
+#include "desktop/mpris_metadata.h"
+#include "desktop/mpris_service.h"
+
+namespace desktop {
+
+MprisRootAdaptor::MprisRootAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
+
+// The types the desktop entry claims, which the build hands in, separated by commas.
+QStringList MprisRootAdaptor::supportedMimeTypes() const {
+  return QString::fromLatin1(LOOMTUNE_MIME_TYPES).split(u',', Qt::SkipEmptyParts);
+}
+
+void MprisRootAdaptor::Raise() { runOnMainWindow(service_.app(), raiseMainWindow); }
+
+void MprisRootAdaptor::Quit() {
+  runOnMainWindow(service_.app(), [](CMainDlg& window) {
+    cancelDialogsOver(window);
+    window.RunCellCommand(cellNumber(StripCell::Stop));
+  });
+}
+
+MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
+
+QString MprisPlayerAdaptor::playbackStatus() const {
+  return service_.playback().playing ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+}
+
+QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(service_.playback(), service_.trackId()); }
+
+void MprisPlayerAdaptor::Play() { runCell(StripCell::Play); }
+void MprisPlayerAdaptor::PlayPause() { runCell(StripCell::Play); }
+void MprisPlayerAdaptor::Pause() { runCell(StripCell::Pause); }
+void MprisPlayerAdaptor::Stop() { runCell(StripCell::Pause); }
+void MprisPlayerAdaptor::Next() { runCell(StripCell::FastForward); }
+void MprisPlayerAdaptor::Previous() { runCell(StripCell::Rewind); }
+void MprisPlayerAdaptor::Seek(qlonglong) {}
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
+
+// Other schemes are not supported, and the interface has the call do nothing then.
+void MprisPlayerAdaptor::OpenUri(const QString& uri) {
+  const QUrl url(uri);
+  if (!url.isLocalFile()) return;
+  openOnMainWindow(service_.app(), {url.toLocalFile()});
+}
+
+void MprisPlayerAdaptor::runCell(StripCell cell) {
+  runOnMainWindow(service_.app(), [cell](CMainDlg& window) { window.RunCellCommand(cellNumber(cell)); });
+}
+
+}  // namespace desktop

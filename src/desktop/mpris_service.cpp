@@ -1,0 +1,72 @@
+#include "desktop/mpris_service.h"
+
+#include <QCoreApplication>
+#include <QDBusMessage>
+#include <QVariantMap>
+
+#include "desktop/mpris_adaptors.h"
+#include "desktop/mpris_metadata.h"
+#include "player/player_state.h"
+
+namespace desktop {
+namespace {
+
+constexpr char playerInterface[] = "org.mpris.MediaPlayer2.Player";
+
+}  // namespace
+
+MprisService::MprisService(const QDBusConnection& bus, CMainApp& app)
+    : bus_(bus), app_(app), playback_(SummarizePlayback()) {
+  new MprisRootAdaptor(*this);
+  new MprisPlayerAdaptor(*this);
+  PlayerState.observer = this;
+}
+
+MprisService::~MprisService() {
+  PlayerState.observer = nullptr;
+  if (serviceName_.isEmpty()) return;
+  bus_.unregisterService(serviceName_);
+  bus_.unregisterObject(QString::fromLatin1(mprisPath));
+}
+
+bool MprisService::publish() {
+  if (!bus_.registerObject(QString::fromLatin1(mprisPath), this, QDBusConnection::ExportAdaptors)) return false;
+  const QString playerName = QString::fromLatin1(mprisService);
+  const QString instanceName =
+      playerName + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid());
+  for (const QString& name : {playerName, instanceName}) {
+    if (bus_.registerService(name)) {
+      serviceName_ = name;
+      return true;
+    }
+  }
+  bus_.unregisterObject(QString::fromLatin1(mprisPath));
+  return false;
+}
+
+QDBusObjectPath MprisService::trackId() const {
+  return QDBusObjectPath(QStringLiteral("/org/loomtune/Loomtune/Song/%1").arg(songNumber_));
+}
+
+// Only what changed is sent; the controller may tell of no change at all.
+void MprisService::playbackChanged() {
+  const PlaybackSummary now = SummarizePlayback();
+  QVariantMap changed;
+  if (now.fileName != playback_.fileName) ++songNumber_;
+  if (now.fileName != playback_.fileName || now.title != playback_.title) {
+    changed.insert(QStringLiteral("Metadata"), mprisMetadata(now, trackId()));
+  }
+  if (now.playing != playback_.playing) {
+    changed.insert(QStringLiteral("PlaybackStatus"),
+                   now.playing ? QStringLiteral("Playing") : QStringLiteral("Stopped"));
+  }
+  playback_ = now;
+  if (changed.isEmpty() || serviceName_.isEmpty()) return;
+  QDBusMessage signal =
+      QDBusMessage::createSignal(QString::fromLatin1(mprisPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                 QStringLiteral("PropertiesChanged"));
+  signal << QString::fromLatin1(playerInterface) << changed << QStringList();
+  bus_.send(signal);
+}
+
+}  // namespace desktop

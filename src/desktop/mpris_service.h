@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QObject>
+#include <QString>
+
+#include "player/playback_controller.h"
+#include "player/playback_observer.h"
+
+class CMainApp;
+
+// The desktop's media keys and media controls reach the player through the
+// media player interface (MPRIS) on the session bus.
+namespace desktop {
+
+inline constexpr char mprisPath[] = "/org/mpris/MediaPlayer2";
+inline constexpr char mprisService[] = "org.mpris.MediaPlayer2.loomtune";
+
+// The object at /org/mpris/MediaPlayer2 with both interfaces, which follows
+// playback and tells the bus when the song or its status changes.
+class MprisService : public QObject, private PlaybackObserver {
+  Q_OBJECT
+
+ public:
+  MprisService(const QDBusConnection& bus, CMainApp& app);
+  ~MprisService() override;
+
+  // Serves the object and takes the player's name; a second window takes a
+  // name of its own beside it, as the interface asks of a second instance.
+  bool publish();
+
+  CMainApp& app() const { return app_; }
+  const PlaybackSummary& playback() const { return playback_; }
+  QDBusObjectPath trackId() const;
+
+ private:
+  void playbackChanged() override;
+
+  QDBusConnection bus_;
+  CMainApp& app_;
+  QString serviceName_;
+  PlaybackSummary playback_;
+  int songNumber_ = 0;  // counts the songs played, for their track ids
+};
+
+}  // namespace desktop

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QStringList>
+
+class CMainApp;
+
+// One window in a session: the first Loomtune owns a name on the session bus,
+// and a later start hands its files to it there.
+namespace desktop {
+
+inline constexpr char oneWindowService[] = "org.loomtune.Loomtune";
+inline constexpr char oneWindowPath[] = "/org/loomtune/Loomtune";
+inline constexpr char oneWindowInterface[] = "org.loomtune.Loomtune";
+
+// How long a later start waits for the running one to take its files; a
+// running Loomtune that hangs must not hang the new start with it.
+inline constexpr int handOverTimeoutMs = 5000;
+
+// The running player's interface.
+class FileReceiver : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.loomtune.Loomtune")
+
+ public:
+  FileReceiver(const QDBusConnection& bus, CMainApp& app);
+  ~FileReceiver() override;
+
+  // Serves the interface and takes the name; false when another process has it.
+  bool claim();
+
+ public slots:
+  // Appends the files, which must be absolute paths, as the command line does;
+  // the first of them plays only when nothing plays.
+  Q_SCRIPTABLE void OpenFiles(const QStringList& files);
+
+ private:
+  QDBusConnection bus_;
+  CMainApp& app_;
+  bool claimed_ = false;
+};
+
+// Hands the files (absolute paths) to the Loomtune that owns the name; true
+// when it took them within the time.
+bool handToRunningPlayer(const QDBusConnection& bus, const QStringList& files);
+
+}  // namespace desktop

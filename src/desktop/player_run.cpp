@@ -1,0 +1,60 @@
+#include "desktop/player_run.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <cstdio>
+#include <memory>
+
+#include "app/main_app.h"
+#include "desktop/main_window_access.h"
+#include "desktop/mpris_service.h"
+#include "desktop/one_window.h"
+#include "platform/audio/sdl_wave_output.h"
+#include "platform/qt/qt_window_system.h"
+#include "settings/playback_settings.h"
+
+namespace desktop {
+namespace {
+
+// What this start serves on the session bus while its window runs.
+struct SessionPresence {
+  std::unique_ptr<FileReceiver> fileReceiver;  // null when another Loomtune owns the one window
+  std::unique_ptr<MprisService> mediaPlayer;
+};
+
+}  // namespace
+
+int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows) {
+  PlaybackSettings.repeat = commandLine.repeat;
+  const QStringList files = absoluteFiles(commandLine.files, QDir::current());
+  CMainApp app;
+
+  // Without a session bus every start is a window of its own.
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  SessionPresence presence;
+  if (bus.isConnected()) {
+    presence.fileReceiver = std::make_unique<FileReceiver>(bus, app);
+    if (!presence.fileReceiver->claim()) {
+      presence.fileReceiver.reset();
+      if (!files.isEmpty()) {
+        if (handToRunningPlayer(bus, files)) return 0;
+        std::fputs("loomtune: the Loomtune already running does not answer; opening another window.\n", stderr);
+      }
+    }
+    presence.mediaPlayer = std::make_unique<MprisService>(bus, app);
+    presence.mediaPlayer->publish();
+  }
+
+  const platform::ScopedWindowSystem installedWindows(windows);
+  // Torn down before static destruction: closing the device and shutting SDL
+  // down then means SDL's audio thread never meets freed state.
+  platform::SdlWaveOutput audio;
+  const platform::ScopedWaveOutput installedAudio(audio);
+  // Once the main window's loop runs, so that what the files have to tell
+  // the user shows over the window.
+  if (!files.isEmpty()) openOnMainWindow(app, files);
+  app.InitInstance();
+  return 0;
+}
+
+}  // namespace desktop

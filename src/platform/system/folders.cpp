@@ -1,0 +1,50 @@
+#include "platform/system/folders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "platform/system/paths.h"
+#include "platform/system/text.h"
+
+namespace platform {
+namespace {
+
+bool isRegularFile(const std::string& hostName) {
+  struct stat status;
+  return ::stat(hostName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::u16string shownName(std::string_view hostName) {
+  if (auto decoded = decodeUtf8(hostName)) return *decoded;
+  return decodeWindows1252(hostName);
+}
+
+}  // namespace
+
+PathKind pathKind(std::u16string_view programPath) {
+  struct stat status;
+  if (::stat(hostPath(programPath).c_str(), &status) != 0) return PathKind::Missing;
+  return S_ISDIR(status.st_mode) ? PathKind::Folder : PathKind::File;
+}
+
+FolderContent listFolder(std::u16string_view programPath) {
+  const std::string folder = hostPath(programPath);
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(folder.c_str()), ::closedir);
+  FolderContent content;
+  if (!stream) return content;
+  content.readable = true;
+  while (const dirent* entry = ::readdir(stream.get())) {
+    const std::string name = entry->d_name;
+    if (!isRegularFile(folder + "/" + name)) continue;
+    if (auto programName = platform::programPath(name)) {
+      content.fileNames.push_back(std::move(*programName));
+    } else {
+      content.unusableNames.push_back(shownName(name));
+    }
+  }
+  return content;
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mikmod.h>
+
+#include <vector>
+
+// Songs end when they would start over, so that a play list moves on. A watch
+// sits in front of the library's player routine, follows the run of the
+// playing song in PlayerState after every tick, and ends the song before it
+// plays again what it has played.
+
+// One run of a song: what it has played since it started or since the user
+// moved it with the slider. A song would start over when the library turns
+// back to a position already played in this run, or jumps back within the
+// position it plays to a row already played there. Rows that a pattern loop
+// repeats inside one position, forward jumps, and a first jump forward within
+// the same position are part of the song.
+class SongRun {
+ public:
+  // A new run of the module from the position the library is about to play.
+  void start(const MODULE* module);
+
+  // Looks at the module after each tick of the library's player: true when
+  // the row it has just reached would play the song again.
+  bool wouldStartOver(const MODULE& module) noexcept;
+
+ private:
+  const MODULE* m_module = nullptr;  // only compared, never read: the run knows no other module
+  std::vector<bool> m_playedPositions;
+  int m_position = -1;         // the position played last; -1 before the first tick
+  int m_furthestRow = -1;      // the furthest row reached in this visit of m_position
+  bool m_jumpPending = false;  // the library had a jump pending at the tick before
+};
+
+// Puts the watch in front of the library's player routine; with false the
+// library's own routine plays alone, and songs that loop play on for ever.
+void WatchForSongEnds(bool watch);

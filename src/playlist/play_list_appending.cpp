@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/main_dlg.h"
+#include "app/resource_ids.h"
+#include "platform/system/folders.h"
+#include "platform/window/message_box.h"
+#include "player/module_library.h"
+#include "player/playback_controller.h"
+#include "player/player_state.h"
+#include "playlist/display_name.h"
+#include "playlist/play_list_full_message.h"
+
+namespace {
+
+// The add dialog hands out no longer path, and playing copies no more.
+constexpr std::size_t longestPath = pathBufferUnits - 1;
+// A message lists this many names, then how many more there are.
+constexpr std::size_t namesListedAtMost = 10;
+
+constexpr char16_t unusableNamesHeading[] =
+    u"These files were not added: their names contain a backslash or characters that are not valid UTF-8, or are "
+    u"longer than 259 characters.";
+constexpr char16_t unreachableHeading[] = u"These files were not added: they cannot be found or read.";
+
+char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+std::u16string lowerAscii(std::u16string_view text) {
+  std::u16string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char16_t c) { return lowerAscii(c); });
+  return lower;
+}
+
+// The extension after a name's last dot, in lower case; empty without one.
+std::string extensionOf(std::u16string_view name) {
+  const std::size_t dot = name.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  std::string extension;
+  for (const char16_t c : lowerAscii(name.substr(dot + 1))) {
+    if (c > 0x7F) return {};  // no loader's extension has such a character
+    extension += static_cast<char>(c);
+  }
+  return extension;
+}
+
+bool isPlayListFile(std::u16string_view path) { return extensionOf(DisplayName(path)) == "mpl"; }
+
+// As a file manager lists them: letters in either case together.
+bool comesFirstByName(const std::u16string& left, const std::u16string& right) {
+  const std::u16string leftLower = lowerAscii(left);
+  const std::u16string rightLower = lowerAscii(right);
+  return leftLower != rightLower ? leftLower < rightLower : left < right;
+}
+
+// A program path as the user knows it from the desktop, with slashes.
+std::u16string shownPath(std::u16string path) {
+  std::replace(path.begin(), path.end(), u'\\', u'/');
+  return path;
+}
+
+std::u16string inFolder(const std::u16string& folder, const std::u16string& name) {
+  return folder.empty() || folder.back() == u'\\' ? folder + name : folder + u'\\' + name;
+}
+
+std::u16string listingMessage(const char16_t* heading, const std::vector<std::u16string>& names) {
+  std::u16string text = heading;
+  for (std::size_t i = 0; i < std::min(names.size(), namesListedAtMost); ++i) text += u"\n" + names[i];
+  if (names.size() > namesListedAtMost) {
+    const std::string more = std::to_string(names.size() - namesListedAtMost);
+    text += u"\n... and " + std::u16string(more.begin(), more.end()) + u" more";
+  }
+  return text;
+}
+
+// One run of AppendFiles: appends the files one by one and keeps what the
+// user is told once all are in.
+class HandedFileAppender {
+ public:
+  HandedFileAppender(CMainDlg& dialog, const std::vector<std::u16string>& refusedNames)
+      : dialog_(dialog), moduleExtensions_(ModuleFileExtensions()), unusableNames_(refusedNames) {}
+
+  // False once the play list is full.
+  bool append(const std::u16string& path) {
+    if (dialog_.m_list.GetCount() >= CMainDlg::playListCapacity) return noRoom();
+    if (path.size() > longestPath) {
+      unusableNames_.push_back(shownPath(path));
+      return true;
+    }
+    switch (platform::pathKind(path)) {
+      case platform::PathKind::Missing:
+        unreachable_.push_back(shownPath(path));
+        return true;
+      case platform::PathKind::Folder:
+        return appendFolder(path);
+      case platform::PathKind::File:
+        break;
+    }
+    if (!isPlayListFile(path)) return appendEntry(path);
+    if (dialog_.AppendPlayListFile(path) == PlayListEnd::OverCapacity) return noRoom();
+    return true;
+  }
+
+  void tellTheUser() const {
+    if (!unusableNames_.empty()) platform::MessageBox(listingMessage(unusableNamesHeading, unusableNames_));
+    if (!unreachable_.empty()) platform::MessageBox(listingMessage(unreachableHeading, unreachable_));
+    if (full_) platform::MessageBox(playListFullMessage);
+  }
+
+ private:
+  bool noRoom() {
+    full_ = true;
+    return false;
+  }
+
+  bool appendEntry(const std::u16string& path) {
+    if (dialog_.m_list.GetCount() >= CMainDlg::playListCapacity) return noRoom();
+    dialog_.AppendEntry(path);
+    return true;
+  }
+
+  // The module files directly inside, by name; other files and folders are left alone.
+  bool appendFolder(const std::u16string& folder) {
+    platform::FolderContent content = platform::listFolder(folder);
+    if (!content.readable) {
+      unreachable_.push_back(shownPath(folder));
+      return true;
+    }
+    for (const std::u16string& name : content.unusableNames) {
+      if (isModuleFileName(name)) unusableNames_.push_back(shownPath(inFolder(folder, name)));
+    }
+    std::vector<std::u16string>& names = content.fileNames;
+    names.erase(
+        std::remove_if(names.begin(), names.end(), [this](const auto& name) { return !isModuleFileName(name); }),
+        names.end());
+    std::sort(names.begin(), names.end(), comesFirstByName);
+    for (const std::u16string& name : names) {
+      const std::u16string path = inFolder(folder, name);
+      if (path.size() > longestPath) {
+        unusableNames_.push_back(shownPath(path));
+      } else if (!appendEntry(path)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool isModuleFileName(std::u16string_view name) const { return moduleExtensions_.count(extensionOf(name)) != 0; }
+
+  CMainDlg& dialog_;
+  const std::set<std::string> moduleExtensions_;
+  std::vector<std::u16string> unusableNames_;
+  std::vector<std::u16string> unreachable_;
+  bool full_ = false;
+};
+
+}  // namespace
+
+bool CMainDlg::AppendFiles(const platform::HandedFiles& files) {
+  const int firstAppended = m_list.GetCount();
+  HandedFileAppender appender(*this, files.refusedNames);
+  for (const std::u16string& path : files.paths) {
+    if (!appender.append(path)) break;
+  }
+  appender.tellTheUser();
+  if (m_list.GetCount() <= firstAppended || SongPlaying()) return false;
+  m_list.SetCurSel(firstAppended);
+  return true;
+}
+
+void CMainDlg::OpenFiles(const platform::HandedFiles& files) {
+  if (AppendFiles(files)) PlaySelected();
+}
+
+void CMainDlg::OnDropFiles(int controlId, const platform::HandedFiles& files) {
+  if (controlId == resource::playList) AppendFiles(files);
+}

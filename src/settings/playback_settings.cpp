@@ -1,0 +1,3 @@
+#include "settings/playback_settings.h"
+
+PlaybackSettingsRecord PlaybackSettings{.repeat = false};

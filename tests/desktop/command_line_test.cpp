@@ -1,0 +1,132 @@
+#include "desktop/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using desktop::CommandLineResult;
+using desktop::parseCommandLine;
+
+QStringList withProgramName(const QStringList& options) { return QStringList{QStringLiteral("loomtune")} + options; }
+
+struct RunCase {
+  const char* name;
+  QStringList options;
+  bool repeat;
+  QStringList files = {};
+};
+
+void PrintTo(const RunCase& runCase, std::ostream* out) { *out << runCase.name; }
+
+class CommandLineRun : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(CommandLineRun, StartsThePlayerWithTheChoice) {
+  const CommandLineResult result = parseCommandLine(withProgramName(GetParam().options));
+  ASSERT_TRUE(result.run.has_value()) << result.standardError.toStdString();
+  EXPECT_EQ(result.run->repeat, GetParam().repeat);
+  EXPECT_EQ(result.run->files, GetParam().files);
+  EXPECT_TRUE(result.standardOutput.isEmpty());
+  EXPECT_TRUE(result.standardError.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CommandLineRun,
+    ::testing::Values(
+        RunCase{"nothing", {}, false}, RunCase{"repeat", {QStringLiteral("--repeat")}, true},
+        RunCase{"repeat twice", {"--repeat", "--repeat"}, true},
+        RunCase{"files in their order", {"b.xm", "a.mod", "list.mpl"}, false, {"b.xm", "a.mod", "list.mpl"}},
+        RunCase{"files around repeat", {"one.it", "--repeat", "two.s3m"}, true, {"one.it", "two.s3m"}},
+        RunCase{"option like names after the separator", {"--", "--repeat", "-h"}, false, {"--repeat", "-h"}},
+        RunCase{"the same file twice", {"a.mod", "a.mod"}, false, {"a.mod", "a.mod"}}),
+    [](const auto& testParam) {
+      std::string name = testParam.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+TEST(CommandLine, HelpListsEveryOptionOnStandardOutputAndEnds) {
+  for (const char* option : {"--help", "-h"}) {
+    SCOPED_TRACE(option);
+    const CommandLineResult result = parseCommandLine(withProgramName({QString::fromLatin1(option)}));
+    EXPECT_FALSE(result.run.has_value());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(result.standardOutput.startsWith(QStringLiteral("Usage: "))) << result.standardOutput.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("--repeat")));
+    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("--help")));
+    EXPECT_TRUE(result.standardError.isEmpty());
+  }
+}
+
+TEST(CommandLine, VersionShowsTheProgramsNameAndVersionOnStandardOutputAndEnds) {
+  for (const QStringList& options : {QStringList{"--version"}, QStringList{"-v"}, QStringList{"a.mod", "--version"}}) {
+    SCOPED_TRACE(options.join(u' ').toStdString());
+    const CommandLineResult result = parseCommandLine(withProgramName(options));
+    EXPECT_FALSE(result.run.has_value());
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardOutput, QStringLiteral("Loomtune v.1.2\n"));
+    EXPECT_TRUE(result.standardError.isEmpty());
+  }
+}
+
+TEST(CommandLine, HelpNamesTheFiles) {
+  const CommandLineResult result = parseCommandLine(withProgramName({QStringLiteral("--help")}));
+  EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("[FILE...]"))) << result.standardOutput.toStdString();
+  EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("--version")));
+}
+
+struct AbsoluteCase {
+  const char* name;
+  QString workingDirectory;
+  QString file;
+  QString absolute;
+};
+
+void PrintTo(const AbsoluteCase& absoluteCase, std::ostream* out) { *out << absoluteCase.name; }
+
+class AbsoluteFiles : public ::testing::TestWithParam<AbsoluteCase> {};
+
+TEST_P(AbsoluteFiles, TakeRelativeNamesFromTheWorkingDirectory) {
+  const AbsoluteCase& absoluteCase = GetParam();
+  EXPECT_EQ(desktop::absoluteFiles({absoluteCase.file}, QDir(absoluteCase.workingDirectory)),
+            QStringList{absoluteCase.absolute});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, AbsoluteFiles,
+                         ::testing::Values(AbsoluteCase{"absolute", "/home/ann", "/srv/mods/a.xm", "/srv/mods/a.xm"},
+                                           AbsoluteCase{"relative", "/home/ann", "mods/a.xm", "/home/ann/mods/a.xm"},
+                                           AbsoluteCase{"in the root", "/", "a.xm", "/a.xm"},
+                                           AbsoluteCase{"up and back, as the system follows it", "/home/ann",
+                                                        "../ann/./a.xm", "/home/ann/../ann/./a.xm"},
+                                           AbsoluteCase{"a name with a tilde, which the shell left alone", "/home/ann",
+                                                        "~a.xm", "/home/ann/~a.xm"},
+                                           AbsoluteCase{"empty, which names no file", "/home/ann", "", ""}),
+                         [](const auto& caseInfo) {
+                           std::string name = caseInfo.param.name;
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           return name;
+                         });
+
+TEST(CommandLine, UnknownOptionsGiveTheReasonAndTheUsageOnStandardErrorWithStatus2) {
+  for (const QStringList& options :
+       {QStringList{"--shuffle"}, QStringList{"-x"}, QStringList{"--repeat", "--loop"}, QStringList{"--repeat=yes"}}) {
+    SCOPED_TRACE(options.join(u' ').toStdString());
+    const CommandLineResult result = parseCommandLine(withProgramName(options));
+    EXPECT_FALSE(result.run.has_value());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_TRUE(result.standardError.startsWith(QStringLiteral("Unknown option")) ||
+                result.standardError.startsWith(QStringLiteral("Unexpected value")))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("Usage: ")));
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("--repeat")));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The real loomtune in a real X window (Xvfb) on a private session bus of the
+# test's own: a second start hands its file to the running window and ends,
+# the desktop's media controls drive the window through the media player
+# interface (gdbus, as a desktop shell calls it), its status and song name
+# follow the song, and a start that finds no answer, or no bus, opens a window
+# of its own. Sound goes through SDL's disk backend, in real time.
+# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS OUTPUT_DIR
+set -euo pipefail
+
+loomtune=$1
+write_short_songs=$2
+output_dir=$3
+# Plays for minutes; its song name is "tecnoballz".
+long_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
+
+# shellcheck source=desktop_session.sh
+. "$(dirname "$0")/desktop_session.sh"
+module_dir=$work/modules
+bus_pid=
+monitor_pid=
+other_pids=()
+# A player the test stopped must go on to take its end.
+stop_session() {
+  local pid
+  for pid in "${other_pids[@]}" "$player_pid" "$monitor_pid" "$bus_pid"; do
+    [ -n "$pid" ] || continue
+    kill -CONT "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  done
+  cleanup
+}
+trap stop_session EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  import -window root "$output_dir/session-bus-failure.png" 2>/dev/null || true
+  for log in "$work"/*.log; do [ -e "$log" ] && cp "$log" "$output_dir/session-bus-failure-$(basename "$log")"; done
+  exit 1
+}
+
+start_bus() {
+  dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus-address" 2>"$work/bus.log" &
+  bus_pid=$!
+  wait_until 20 test -s "$work/bus-address" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+bus() { gdbus call --session --timeout 10 "$@"; }
+name_owned() {
+  bus --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" | grep -q true
+}
+name_gone() { ! name_owned "$1"; }
+
+media_player=org.mpris.MediaPlayer2.loomtune
+mpris() { bus --dest "$media_player" --object-path /org/mpris/MediaPlayer2 --method "$@"; }
+player() { mpris "org.mpris.MediaPlayer2.Player.$1" >/dev/null; }
+property() { mpris org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"; }
+status_is() { [ "$(property PlaybackStatus)" = "(<'$1'>,)" ]; }
+title_is() { [[ "$(property Metadata)" == *"'xesam:title': <'$1'>"* ]]; }
+# The song and its status, as the media controls show them, within $3 seconds.
+expect_song() {
+  wait_until "$3" title_is "$1" || fail "the song is not '$1' ($2): $(property Metadata)"
+  wait_until "$3" status_is "$2" || fail "'$1' is not $2: $(property PlaybackStatus)"
+}
+
+windows_shown() { xdotool search --onlyvisible --name '^Loomtune$' 2>/dev/null | wc -l; }
+windows_shown_are() { [ "$(windows_shown)" -eq "$1" ]; }
+
+# Starts loomtune with the arguments after the first, in the folder $1; sets started_pid.
+start_in() {
+  local folder=$1
+  shift
+  (cd "$folder" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out-$BASHPID.raw" XDG_CONFIG_HOME="$work/config" \
+    QT_QPA_PLATFORM=xcb exec "$loomtune" "$@") >>"$work/player.log" 2>&1 &
+  started_pid=$!
+}
+
+# Runs loomtune with the arguments after the first, in the folder $1, and expects it to end at once, with 0.
+expect_handed_over() {
+  local folder=$1 status=0
+  shift
+  (cd "$folder" && exec timeout 20 "$loomtune" "$@") >"$work/second.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "a second start with $* ended with $status: $(cat "$work/second.log")"
+}
+
+expect_exit() {
+  local pid=$1 status=0
+  wait_until 20 bash -c "! kill -0 $pid 2>/dev/null" || fail "the player did not end ($2)"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the player exited with $status ($2)"
+}
+
+signalled() { grep -q "PropertiesChanged.*$1" "$work/monitor.log"; }
+
+one_window_flow() {
+  gdbus monitor --session --dest "$media_player" >"$work/monitor.log" 2>&1 &
+  monitor_pid=$!
+  # A relative name, from the folder it was started in.
+  start_in "$module_dir" first.mod
+  player_pid=$started_pid
+  wait_until 20 name_owned org.loomtune.Loomtune || fail "the first start took no name on the bus"
+  wait_until 20 name_owned "$media_player" || fail "the first start offers no media player"
+  wait_until 20 signalled "'xesam:title': <'First song'>" || fail "no PropertiesChanged for the first song"
+  wait_until 20 signalled "'PlaybackStatus': <'Stopped'>" || fail "no PropertiesChanged for the end of the song"
+  expect_song "First song" Stopped 20
+
+  # Nothing plays: the file handed over plays at once, in the same window.
+  expect_handed_over / "${long_module#/}"
+  expect_song tecnoballz Playing 20
+  windows_shown_are 1 || fail "$(windows_shown) windows after the hand-over"
+
+  # A song plays: the file handed over waits its turn after it.
+  expect_handed_over "$module_dir" second.mod
+  title_is tecnoballz || fail "the file handed over took the place of the song playing"
+  player Next
+  expect_song "Second song" Stopped 20
+  player Previous
+  expect_song tecnoballz Playing 20
+  player Stop
+  expect_song tecnoballz Stopped 20
+  player Play
+  expect_song tecnoballz Playing 20
+  mpris org.mpris.MediaPlayer2.Raise >/dev/null
+  screenshot_window
+
+  # Quit ends the program also while a dialog is open over the window.
+  local window
+  window=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  window_x=$X
+  window_y=$Y
+  open_dialog click_play_list_cell 12 "^Open MOD or similar file$"
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$player_pid" "Quit with the add dialog open"
+  player_pid=
+  wait_until 20 name_gone "$media_player" || fail "the media player stayed on the bus"
+}
+
+screenshot_window() {
+  local window
+  window=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1) && import -window "$window" \
+    "$output_dir/session-bus-window.png"
+}
+
+# A first window that hangs: the second start waits its time, then opens a window of its own.
+hung_window_flow() {
+  start_in "$module_dir"
+  player_pid=$started_pid
+  wait_until 20 name_owned org.loomtune.Loomtune || fail "the first start took no name on the bus"
+  wait_until 20 windows_shown_are 1 || fail "the first window did not show"
+  kill -STOP "$player_pid"
+  start_in "$module_dir" first.mod
+  local second=$started_pid
+  other_pids+=("$second")
+  wait_until 40 windows_shown_are 2 || fail "the second start opened no window of its own"
+  grep -q "does not answer" "$work/player.log" || fail "the second start did not say why it opened a window"
+  media_player=$media_player.instance$second
+  wait_until 20 name_owned "$media_player" || fail "the second window offers no media player of its own"
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$second" "Quit of the second window"
+  kill -CONT "$player_pid"
+  media_player=org.mpris.MediaPlayer2.loomtune
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$player_pid" "Quit of the first window after it hung"
+  player_pid=
+}
+
+no_bus_flow() {
+  DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
+  start_in "$module_dir" first.mod
+  other_pids+=("$started_pid")
+  start_in "$module_dir" second.mod
+  other_pids+=("$started_pid")
+  wait_until 20 windows_shown_are 2 || fail "without a session bus the starts did not open a window each"
+}
+
+mkdir -p "$output_dir" "$module_dir"
+"$write_short_songs" "$module_dir" || fail "could not write the test songs"
+start_display
+start_bus
+one_window_flow
+hung_window_flow
+no_bus_flow
+echo "session bus test passed"

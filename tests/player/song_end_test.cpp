@@ -1,0 +1,302 @@
+// Songs end when they would start over: through the real controller, the real
+// module library and the scripted device, with small songs of the module
+// writer, in each of its formats, whose positions each last about two seconds,
+// so that every tick (one second of sound) sees each position on the slider.
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/resource_ids.h"
+#include "player/player_state.h"
+#include "settings/playback_settings.h"
+#include "support/player_fixture.h"
+
+namespace player_test {
+namespace {
+
+using platform::HeadlessDialog;
+using test_support::Cell;
+using test_support::ModuleSpec;
+using test_support::Pattern;
+
+constexpr int positionRows = 16;
+constexpr int lastRow = positionRows - 1;  // where the plain pattern breaks to the next position
+
+// Far more ticks than any of these songs lasts; a song still on after them plays on for ever.
+constexpr int tickLimit = 60;
+
+// An effect put into one row of one pattern; the plain pattern leaves channel 2 free, channel 1 after row 0
+// and channel 3 before its last row.
+struct Effect {
+  int pattern;
+  int row;
+  Cell cell;
+  int channel = 2;
+};
+
+Cell jumpTo(int position) { return {.effect = test_support::effectPositionJump, .parameter = position}; }
+Cell loopStart() { return {.effect = test_support::effectExtended, .parameter = test_support::extendedPatternLoop}; }
+Cell loopBack(int times) {
+  return {.effect = test_support::effectExtended, .parameter = test_support::extendedPatternLoop + times};
+}
+// ProTracker writes the row of a pattern break as two decimal digits.
+Cell breakToRow(int row) { return {.effect = test_support::effectPatternBreak, .parameter = row / 10 * 16 + row % 10}; }
+
+// Sixteen rows at six ticks a row, about two seconds; the last row breaks to the next position.
+Pattern plainPattern() {
+  return test_support::shortSong(
+             {.sampleCount = 1, .positionCount = 1, .rowsPerPosition = positionRows, .ticksPerRow = 6})
+      .patterns.front();
+}
+
+ModuleSpec songWith(const std::string& name, const std::vector<int>& orders, const std::vector<Effect>& effects) {
+  ModuleSpec song = test_support::shortSong({.songName = name, .sampleCount = 1});
+  int highestPattern = *std::max_element(orders.begin(), orders.end());
+  for (const Effect& effect : effects) highestPattern = std::max(highestPattern, effect.pattern);
+  song.patterns.assign(static_cast<std::size_t>(highestPattern + 1), plainPattern());
+  for (const Effect& effect : effects) {
+    song.patterns[static_cast<std::size_t>(effect.pattern)]
+        .rows[static_cast<std::size_t>(effect.row)][static_cast<std::size_t>(effect.channel)] = effect.cell;
+  }
+  song.orders = orders;
+  return song;
+}
+
+struct Format {
+  const char* name;
+  const char* extension;
+  std::vector<std::uint8_t> (*write)(const ModuleSpec&);
+};
+
+const Format protracker{"mod", ".mod", test_support::protrackerFile};
+const Format screamTracker{"s3m", ".s3m", test_support::screamTrackerFile};
+const Format fastTracker{"xm", ".xm", test_support::fastTrackerFile};
+const Format impulseTracker{"it", ".it", test_support::impulseTrackerFile};
+
+std::string playingSongName() {
+  return PlayerState.module && PlayerState.module->songname ? PlayerState.module->songname : "";
+}
+
+class SongEndFixture : public PlayerFixture {
+ protected:
+  ~SongEndFixture() override { PlaybackSettings.repeat = false; }
+
+  // The song, then a short one that follows it in the play list; the song is selected.
+  void addSongAndFollower(CMainDlg& dialog, const ModuleSpec& song, const Format& format = protracker) {
+    addFile(dialog, writeModule(std::string("song") + format.extension, format.write(song)));
+    addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
+    dialog.m_list.SetCurSel(0);
+  }
+
+  // Plays tick by tick while the song is on, at most `ticks` of them, noting each
+  // position the slider shows: the positions the song played, in order.
+  std::vector<int> playWhileOn(CMainDlg& dialog, int ticks) {
+    std::vector<int> positions = {dialog.m_positionSlider.GetPos()};
+    for (int tick = 0; tick < ticks && Player_Active(); ++tick) {
+      playOnePeriod();
+      const int position = dialog.m_positionSlider.GetPos();
+      if (position < PlayerState.module->numpos && positions.back() != position) {
+        positions.push_back(position);
+      }
+    }
+    return positions;
+  }
+
+  // With the song ended, the next tick moves the play list on.
+  void expectTheFollowerNext(CMainDlg& dialog) {
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), PlayerState.module->numpos) << "the slider stands at the end";
+    playOnePeriod();
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_EQ(playingSongName(), "Follower");
+    EXPECT_TRUE(Player_Active());
+  }
+};
+
+struct EndCase {
+  const char* name;
+  ModuleSpec song;
+  std::vector<int> positionsPlayed;  // until the song ends
+  bool loopsWithRepeat;              // with --repeat the library plays it on for ever
+};
+
+void PrintTo(const EndCase& endCase, std::ostream* out) { *out << endCase.name; }
+void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
+
+class SongEnd : public SongEndFixture, public ::testing::WithParamInterface<std::tuple<EndCase, Format>> {
+ protected:
+  const EndCase& endCase() const { return std::get<0>(GetParam()); }
+  void addTheSong(CMainDlg& dialog) { addSongAndFollower(dialog, endCase().song, std::get<1>(GetParam())); }
+};
+
+TEST_P(SongEnd, EndsAfterThePositionsItPlaysOnceAndTheListMovesOn) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addTheSong(dialog);
+    dialog.PlaySelected();
+    ASSERT_TRUE(Player_Active());
+
+    EXPECT_EQ(playWhileOn(dialog, tickLimit), endCase().positionsPlayed);
+    ASSERT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    expectTheFollowerNext(dialog);
+  });
+}
+
+TEST_P(SongEnd, WithRepeatPlaysAsTheLibraryPlaysIt) {
+  PlaybackSettings.repeat = true;
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addTheSong(dialog);
+    dialog.PlaySelected();
+
+    const std::vector<int> positions = playWhileOn(dialog, tickLimit);
+    if (endCase().loopsWithRepeat) {
+      EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
+      playOnePeriod();
+      EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the list moved on";
+      EXPECT_EQ(playingSongName(), endCase().song.songName);
+    } else {
+      EXPECT_EQ(positions, endCase().positionsPlayed);
+      EXPECT_FALSE(Player_Active());
+    }
+  });
+}
+
+// The same in every format of the module writer.
+const std::vector<EndCase> endCases = {
+    {"simply_ends", songWith("Simple", {0, 0, 0}, {}), {0, 1, 2}, false},
+    {"jumps_back", songWith("Back", {0, 0, 1}, {{1, lastRow, jumpTo(0)}}), {0, 1, 2}, true},
+    {"jumps_back_to_its_own_position", songWith("Itself", {0, 0, 1}, {{1, lastRow, jumpTo(2)}}), {0, 1, 2}, true},
+    {"jumps_forward", songWith("Forward", {0, 1, 0, 0}, {{1, lastRow, jumpTo(3)}}), {0, 1, 3}, false},
+    // Row 4 of position 1 goes on at row 8 of the same position, which has not played yet.
+    {"jumps_forward_inside_its_position",
+     songWith("Ahead", {0, 1, 0}, {{1, 4, jumpTo(1)}, {1, 4, breakToRow(8), 3}}),
+     {0, 1, 2},
+     false},
+    {"loops_a_pattern_inside_its_position",
+     songWith("Pattern loop", {0, 1, 0}, {{1, 2, loopStart()}, {1, 6, loopBack(2)}}),
+     {0, 1, 2},
+     false},
+    // Position 0 jumps to 2, 3 jumps back to 1, which has not played: it plays, and 2 after it again ends it.
+    {"jumps_back_to_a_position_not_played_yet",
+     songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}}),
+     {0, 2, 3, 1},
+     true},
+};
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<EndCase, Format>>& testParam) {
+  return std::string(std::get<1>(testParam.param).name) + "_" + std::get<0>(testParam.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WriterSongs, SongEnd,
+                         ::testing::Combine(::testing::ValuesIn(endCases),
+                                            ::testing::Values(protracker, screamTracker, fastTracker, impulseTracker)),
+                         caseName);
+
+// Only XM files name a restart position, in the two bytes at 66 of their header.
+// The library reads one inside the orders and takes 0 for one past the last, but
+// plays a song once: either changes nothing, with or without --repeat.
+struct RestartCase {
+  const char* name;
+  int written;
+  int read;  // the library's reppos
+};
+
+void PrintTo(const RestartCase& restartCase, std::ostream* out) { *out << restartCase.name; }
+
+class SongEndWithARestartPosition : public SongEndFixture, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(SongEndWithARestartPosition, EndsAfterTheLastPosition) {
+  std::vector<std::uint8_t> bytes = test_support::fastTrackerFile(songWith("Restart", {0, 0, 0}, {}));
+  bytes.at(66) = static_cast<std::uint8_t>(GetParam().written);
+  bytes.at(67) = 0;
+  const std::string song = writeModule("restart.xm", bytes);
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "with --repeat" : "without --repeat");
+    PlaybackSettings.repeat = repeat;
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+      addFile(dialog, song);
+      addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
+      dialog.m_list.SetCurSel(0);
+      dialog.PlaySelected();
+      ASSERT_EQ(PlayerState.module->reppos, GetParam().read);
+
+      EXPECT_EQ(playWhileOn(dialog, tickLimit), (std::vector<int>{0, 1, 2}));
+      ASSERT_FALSE(Player_Active());
+      expectTheFollowerNext(dialog);
+    });
+    shutDownLibrary();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Xm, SongEndWithARestartPosition,
+                         ::testing::Values(RestartCase{"inside_the_orders", 1, 1},
+                                           RestartCase{"past_the_last_order", 5, 0}),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
+
+using SongEndWithWrap = SongEndFixture;
+
+// The library's own wrap, which no module of this library's loaders asks for,
+// takes a song round to its restart position at its end.
+TEST_F(SongEndWithWrap, ASongTheLibraryWrapsRoundEndsWhereItWouldStartAgain) {
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "with --repeat" : "without --repeat");
+    PlaybackSettings.repeat = repeat;
+    runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+      addSongAndFollower(dialog, songWith("Wrapped", {0, 0, 0}, {}));
+      dialog.PlaySelected();
+      PlayerState.module->wrap = 1;
+
+      const std::vector<int> positions = playWhileOn(dialog, tickLimit);
+      if (repeat) {
+        EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
+        EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+      } else {
+        EXPECT_EQ(positions, (std::vector<int>{0, 1, 2}));
+        ASSERT_FALSE(Player_Active());
+        expectTheFollowerNext(dialog);
+      }
+    });
+    shutDownLibrary();
+  }
+}
+
+// The user moves the slider at `movedAt` to `movedTo`: the song is judged from there on.
+struct SeekCase {
+  const char* name;
+  int movedAt;
+  int movedTo;
+  std::vector<int> positionsAfterTheMove;  // until the song ends
+};
+
+void PrintTo(const SeekCase& seekCase, std::ostream* out) { *out << seekCase.name; }
+
+class SongEndAfterASeek : public SongEndFixture, public ::testing::WithParamInterface<SeekCase> {};
+
+// Four positions; the last jumps back to the first.
+TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addSongAndFollower(dialog, songWith("Moved", {0, 0, 0, 1}, {{1, lastRow, jumpTo(0)}}));
+    dialog.PlaySelected();
+    int ticks = 0;
+    while (PlayerState.module->sngpos < GetParam().movedAt && ticks++ < tickLimit) playOnePeriod();
+    ASSERT_EQ(PlayerState.module->sngpos, GetParam().movedAt);
+
+    window.moveTrackBar(resource::positionSlider, GetParam().movedTo);
+    EXPECT_EQ(playWhileOn(dialog, tickLimit), GetParam().positionsAfterTheMove);
+    ASSERT_FALSE(Player_Active());
+    expectTheFollowerNext(dialog);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Slider, SongEndAfterASeek,
+                         ::testing::Values(SeekCase{"back_is_no_loop", 2, 0, {0, 1, 2, 3}},
+                                           SeekCase{"forward_starts_the_count_there", 1, 3, {3, 0, 1, 2}}),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
+
+}  // namespace
+}  // namespace player_test
