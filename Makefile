@@ -30,7 +30,7 @@ test-configure: test-setup
 	  -DLOOMTUNE_TESTS=ON >/dev/null
 
 player: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target loomtune
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target loomtune loomtune_icons
 
 build: test-configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
