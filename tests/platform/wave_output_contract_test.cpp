@@ -179,5 +179,55 @@ TEST_P(WaveOutputContract, WritesOnlyPreparedBuffersOfItsOwnDeviceAndEachOnceAtA
   EXPECT_EQ(log.of(WOM_DONE).size(), 1u);
 }
 
+// A backend whose device takes what the test says, a few bytes at a time.
+class HandPulledOutput final : public WaveOutputFront {
+ public:
+  std::vector<std::uint8_t> take(std::uint32_t bytes) {
+    std::vector<std::uint8_t> taken(bytes);
+    pull(taken.data(), bytes);
+    return taken;
+  }
+
+ protected:
+  std::uint32_t countDevices() noexcept override { return 1; }
+  WaveResult openDevice(std::uint32_t, const WaveFormat&) noexcept override { return MMSYSERR_NOERROR; }
+  WaveResult closeDevice() noexcept override { return MMSYSERR_NOERROR; }
+  void sleepFor(std::uint32_t) noexcept override {}
+};
+
+TEST(WaveOutputFront, PullsAcrossBuffersAndCountsWhatIsLeftAndEachDrySpellOnce) {
+  HandPulledOutput output;
+  NoticeLog log;
+  WaveOutHandle handle = nullptr;
+  const WaveFormat format = stereo16(44100);
+  ASSERT_EQ(output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  Buffer first(100, 1), second(50, 2);
+  for (Buffer* buffer : {&first, &second}) {
+    ASSERT_EQ(output.prepareHeader(handle, &buffer->header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+    ASSERT_EQ(output.write(handle, &buffer->header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  }
+  EXPECT_EQ(output.unplayedBytes(), 150u);
+
+  EXPECT_EQ(output.take(30), std::vector<std::uint8_t>(30, 1));
+  EXPECT_EQ(output.unplayedBytes(), 120u);
+  EXPECT_TRUE(log.of(WOM_DONE).empty());
+
+  std::vector<std::uint8_t> across(70, 1);
+  across.insert(across.end(), 10, 2);
+  EXPECT_EQ(output.take(80), across);
+  EXPECT_EQ(output.unplayedBytes(), 40u);
+  ASSERT_EQ(log.of(WOM_DONE).size(), 1u);
+  EXPECT_EQ(log.of(WOM_DONE)[0].header, &first.header);
+
+  std::vector<std::uint8_t> dry(40, 2);
+  dry.insert(dry.end(), 20, 0);
+  EXPECT_EQ(output.take(60), dry) << "the rest is silence";
+  EXPECT_EQ(output.unplayedBytes(), 0u);
+  EXPECT_EQ(output.take(60), std::vector<std::uint8_t>(60, 0));
+  EXPECT_EQ(output.underrunCount(), 1u) << "one dry spell, however long";
+  EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
+}
+
 }  // namespace
 }  // namespace audio_test

@@ -3,6 +3,7 @@
 #include <mikmod.h>
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QTest>
 #include <QTimer>
@@ -28,8 +29,9 @@ int settingFromEnvironment(const char* name, int fallback) {
 
 int limitMs(double ahead) { return static_cast<int>(ahead * 2000) + 10000; }
 
-SoakSession::SoakSession() : windows(programResources()) {
-  audioFile = folder.path() / "out.raw";
+SoakSession::SoakSession(SoundDevice device)
+    : windows(programResources()),
+      audio(device == SoundDevice::Paced ? static_cast<platform::WaveOutputFront&>(paced) : sdl) {
   // SDL reads these when it starts, at the main window's first device count.
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", audioFile.c_str(), 1);
@@ -46,7 +48,11 @@ SoakSession::~SoakSession() {
   PlayerState = PlayerStateRecord{};
   BufferSettings.bufferMs = defaultBufferMs;
   BufferSettings.refillPercent = defaultRefillPercent;
-  audio.shutdown();
+  sdl.shutdown();
+  if (paced.isOpen()) {
+    paced.reset(paced.handle());
+    paced.close(paced.handle());
+  }
   platform::installWaveOutput(nullptr);
   platform::installWindowSystem(nullptr);
   PlaybackSettings.repeat = false;
@@ -61,7 +67,20 @@ std::uintmax_t SoakSession::written() const {
 double SoakSession::soundSeconds() const { return static_cast<double>(written()) / bytesPerSecond; }
 
 bool SoakSession::waitForSound(double seconds) {
-  return QTest::qWaitFor([&] { return soundSeconds() >= seconds; }, limitMs(seconds - soundSeconds()));
+  return waitUntil([&] { return soundSeconds() >= seconds; }, limitMs(seconds - soundSeconds()));
+}
+
+bool SoakSession::waitUntil(const std::function<bool()>& done, int limitMs) {
+  if (done()) return true;
+  QEventLoop loop;
+  QTimer check;
+  const QDeadlineTimer deadline(limitMs);
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done() || deadline.hasExpired()) loop.quit();
+  });
+  check.start(20);
+  loop.exec();
+  return done();
 }
 
 bool SoakSession::holdsSound(std::uintmax_t from, std::uintmax_t to) const {

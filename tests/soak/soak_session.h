@@ -12,11 +12,12 @@
 #include "app/strip_cells.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
+#include "soak/paced_wave_output.h"
 #include "soak/watched_wave_output.h"
 #include "support/temporary_folder.h"
 
-// The program playing real modules in real time through SDL's disk backend, in
-// a real main window on Qt's widgets, driven as a user would. Waiting on real
+// The program playing real modules in real time through SDL's disk backend (or
+// the soak's own paced device), in a real main window on Qt's widgets, driven as a user would. Waiting on real
 // time is the point of a soak; every wait is bounded and ends on a condition.
 namespace soak {
 
@@ -29,16 +30,21 @@ int settingFromEnvironment(const char* name, int fallback);
 // twice that and ten seconds more.
 int limitMs(double ahead);
 
+enum class SoundDevice { SdlDisk, Paced };
+
 class SoakSession : public ::testing::Test {
  protected:
-  SoakSession();
+  explicit SoakSession(SoundDevice device = SoundDevice::SdlDisk);
   ~SoakSession() override;
 
-  // Bytes the disk backend has written since the device last opened: it
+  // Bytes the device has written to audioFile since it last opened: it
   // writes in real time, the music and the silence around it.
   std::uintmax_t written() const;
   double soundSeconds() const;
   bool waitForSound(double seconds);
+  // Runs the window thread's events until `done` holds, at most `limitMs`; the
+  // loop waits for its events as the program's own does.
+  static bool waitUntil(const std::function<bool()>& done, int limitMs);
 
   // Loud enough somewhere in [from, to) bytes of the recording that mixed
   // music, not the backend's silence, was written there.
@@ -65,9 +71,11 @@ class SoakSession : public ::testing::Test {
   void withMainWindow(const std::function<void(CMainDlg&, QDialog&)>& body);
 
   TemporaryFolder folder;
-  std::filesystem::path audioFile;
+  std::filesystem::path audioFile = folder.path() / "out.raw";
   platform::QtWindowSystem windows;
-  platform::SdlWaveOutput audio;
+  platform::SdlWaveOutput sdl;
+  PacedWaveOutput paced{audioFile};
+  platform::WaveOutputFront& audio;  // the one of the two that plays
   WatchedWaveOutput watched{audio};
   std::uintmax_t dialogOpenedAt = 0;
   std::uintmax_t dialogClosedAt = 0;

@@ -185,6 +185,13 @@ std::size_t WaveOutputFront::queuedBuffers() const {
   return queued_;
 }
 
+std::uint64_t WaveOutputFront::unplayedBytes() const {
+  std::lock_guard lock(lock_);
+  std::uint64_t bytes = 0;
+  for (const WaveHeader* header = head_; header != nullptr; header = header->next) bytes += header->bufferLength;
+  return bytes - headOffset_;
+}
+
 WaveResult WaveOutputFront::deviceFault(WaveOutHandle device) noexcept {
   {
     std::lock_guard lock(lock_);

@@ -54,6 +54,8 @@ class WaveOutputFront : public WaveOutput {
   WaveOutHandle handle() const noexcept;  // what a successful open hands out
   bool isOpen() const;
   std::size_t queuedBuffers() const;
+  // Bytes written and not yet pulled: what the device has still to play.
+  std::uint64_t unplayedBytes() const;
   // MMSYSERR_NODRIVER while the backend has lost the open device.
   WaveResult deviceFault(WaveOutHandle device) noexcept final;
   // Times pull() ran dry while playing: one per dry spell after a write.
