@@ -7,8 +7,9 @@
 #     50-entry play list loaded from a slow disk (a folder shown through FUSE,
 #     every request delayed), over and over, every core busy, at the defaults;
 #  3. the margin finder, at each setting: the window thread held off for longer
-#     and longer after a tick is due, until the first underrun, against the
-#     slack that the arithmetic predicts.
+#     and longer after a tick is due, each time with the device standing at
+#     the end of its oldest buffer (the worst case), until the first underrun,
+#     against the slack that the arithmetic predicts.
 # The goal of 1 and 2 is zero underruns. Exits 0 only when every run was clean.
 #
 # Slack: right after a tick the five buffers are queued, the first perhaps all
@@ -120,10 +121,16 @@ for setting in "${settings[@]}"; do
   echo "Finding the margin at $buffer_ms ms, $refill_percent % ($what)..." >&2
   run_soak "$soak_loads" --gtest_filter='MarginFinder.*'
   line=$(grep '^margin:' "$work/log" || true)
-  read -r gap queued clean_below least < <(sed -n \
-    's/.*first underrun at a stall of \([0-9]*\) ms (that tick had \([0-9]*\) ms queued.*none at \(-*[0-9]*\) ms and below, least queued at a held tick.s due time \([0-9]*\) ms/\1 \2 \3 \4/p' \
+  read -r gap clean_below least most tick < <(sed -n \
+    's/.*first underrun at a stall of \([0-9.]*\) ms.*none at \([0-9.]*\) ms and below, queued at held ticks. due times \([0-9.]*\) to \([0-9.]*\) ms, longest tick \([0-9.]*\) ms.*/\1 \2 \3 \4 \5/p' \
     <<<"$line") || true
-  margin_rows+="| $buffer_ms ms, $refill_percent % ($what) | $(slack_of "$buffer_ms" "$refill_percent") ms | ${least:-?} ms | ${gap:-not found} ms | ${queued:-?} ms | ${clean_below:-?} ms | $(clean) |"$'\n'
+  slack=$(slack_of "$buffer_ms" "$refill_percent")
+  off=$(awk -v gap="${gap:-0}" -v slack="$slack" 'BEGIN { printf "%+.2f", gap - slack }')
+  within=$(awk -v gap="${gap:-0}" -v slack="$slack" -v tick="${tick:-0}" \
+    'BEGIN { d = gap - slack; if (d < 0) d = -d; print (d <= tick ? "yes" : "no") }')
+  [ -n "$gap" ] || within=no
+  [ "$within" = yes ] || failed=1
+  margin_rows+="| $buffer_ms ms, $refill_percent % ($what) | $slack ms | ${least:-?} to ${most:-?} ms | ${gap:-not found} ms ($off) | ${clean_below:-?} ms | ${tick:-?} ms | $within | $(clean) |"$'\n'
 done
 
 report=$(
@@ -143,13 +150,13 @@ report=$(
   printf '| Settings | Rounds | Longest between two ticks, add dialog on 20 000 files | Longest between two ticks, loading from the slow disk | Load average at the end | Underruns | No underrun, sound to the end |\n'
   printf '|---|---|---|---|---|---|---|\n%s\n\n' "$realistic_row"
   printf '## The margin finder\n\n'
-  printf 'No busy threads. From 40 ms below the predicted slack, in steps of 5 ms, three times at each length, once a second (or once a period when it is longer), '
-  printf 'the window thread is held from just before a tick is due until the stall after it, and so the tick comes that late; the first underrun ends the run. '
-  printf 'The sound queued at a held tick'"'"'s due time is reckoned from the completion notices: it is the slack that tick really had, which depends on where '
-  printf 'the device stood in its oldest buffer when the tick before came; the prediction is its least. SDL pulls 1024 frames (23 ms) at a time, so a queue '
-  printf 'runs dry up to one pull before it is empty.\n\n'
-  printf '| Settings | Predicted slack | Least queued at a held tick'"'"'s due time | First underrun at a stall of | Queued at that tick'"'"'s due time | Longest stall without an underrun | Within the prediction |\n'
-  printf '|---|---|---|---|---|---|---|\n%s' "$margin_rows"
+  printf 'No busy threads. The program plays through a paced device of the soak'"'"'s own, which takes the queued sound at the real-time rate a quarter of a millisecond at a time '
+  printf '(SDL'"'"'s disk backend takes 23 ms at a time, so where it stands in a buffer cannot be set). Before every stall the worst case is made: when a tick has filled the queue, '
+  printf 'the device moves on until the oldest buffer has 0.2 ms left. Then the window thread is held from just before the next tick is due until the stall after it, so that tick comes that late; '
+  printf 'the stall starts 3 ms below the predicted slack and grows by 0.25 ms until the first underrun. The sound queued at a held tick'"'"'s due time is what the device had still to play then. '
+  printf 'A tick'"'"'s cost is from the end of a stall to that tick'"'"'s last write, the longest seen (the tick that ran dry mixes all five buffers).\n\n'
+  printf '| Settings | Predicted slack | Queued at the held ticks'"'"' due times | First underrun at a stall of (off the prediction) | Longest stall without an underrun | One tick'"'"'s cost | First underrun within one tick'"'"'s cost of the prediction | Test passed |\n'
+  printf '|---|---|---|---|---|---|---|---|\n%s' "$margin_rows"
 )
 echo "$report"
 echo "$report" >"$here/soak-results.md"
