@@ -11,6 +11,7 @@
 #include "driver/winwave_state.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "support/disk_audio_file.h"
+#include "support/forwarding_wave_output.h"
 #include "support/library_session.h"
 
 namespace audio_test {
@@ -19,36 +20,28 @@ namespace {
 using namespace platform;
 
 // Passes every call on to the real output and keeps count of what came back.
-class CountingWaveOutput final : public WaveOutput {
+class CountingWaveOutput final : public test_support::ForwardingWaveOutput {
  public:
-  explicit CountingWaveOutput(WaveOutput& output) : output_(output) {}
+  using ForwardingWaveOutput::ForwardingWaveOutput;
 
-  std::uint32_t deviceCount() noexcept override { return output_.deviceCount(); }
   WaveResult open(WaveOutHandle* device, std::uint32_t id, const WaveFormat* format, WaveOutCallback callback,
                   std::uintptr_t instance, std::uint32_t flags) noexcept override {
     callback_ = callback;
     instance_ = instance;
-    return output_.open(device, id, format, relay, reinterpret_cast<std::uintptr_t>(this), flags);
-  }
-  WaveResult prepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
-    return output_.prepareHeader(device, header, size);
-  }
-  WaveResult unprepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
-    return output_.unprepareHeader(device, header, size);
+    return ForwardingWaveOutput::open(device, id, format, relay, reinterpret_cast<std::uintptr_t>(this), flags);
   }
   WaveResult write(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
     ++writes;
-    return output_.write(device, header, size);
+    return ForwardingWaveOutput::write(device, header, size);
   }
-  WaveResult reset(WaveOutHandle device) noexcept override { return output_.reset(device); }
   WaveResult close(WaveOutHandle device) noexcept override {
-    const WaveResult result = output_.close(device);
+    const WaveResult result = ForwardingWaveOutput::close(device);
     closeAnswers.push_back(result);
     return result;
   }
   void sleep(std::uint32_t milliseconds) noexcept override {
     ++sleeps;
-    output_.sleep(milliseconds);
+    ForwardingWaveOutput::sleep(milliseconds);
   }
 
   bool waitForGivenBack(int count) {
@@ -75,7 +68,6 @@ class CountingWaveOutput final : public WaveOutput {
     self->changed_.notify_all();
   }
 
-  WaveOutput& output_;
   WaveOutCallback callback_ = nullptr;
   std::uintptr_t instance_ = 0;
   std::mutex mutex_;

@@ -5,6 +5,7 @@
 
 #include "driver/scripted_driver_test.h"
 #include "support/counting_memory.h"
+#include "support/forwarding_wave_output.h"
 
 namespace audio_test {
 namespace {
@@ -233,31 +234,14 @@ TEST_F(WinWaveUpdateTest, ABufferSmallerThanOneFrameQueuesNothing) {
 
 // A device that drains at once: each write first hands back every buffer
 // written before it, as a device would from its own thread while Update runs.
-class DrainingWaveOutput final : public platform::WaveOutput {
+class DrainingWaveOutput final : public test_support::ForwardingWaveOutput {
  public:
-  explicit DrainingWaveOutput(platform::ScriptedWaveOutput& device) : device_(device) {}
-  std::uint32_t deviceCount() noexcept override { return device_.deviceCount(); }
-  platform::WaveResult open(platform::WaveOutHandle* handle, std::uint32_t id, const platform::WaveFormat* format,
-                            platform::WaveOutCallback callback, std::uintptr_t instance,
-                            std::uint32_t flags) noexcept override {
-    return device_.open(handle, id, format, callback, instance, flags);
-  }
-  platform::WaveResult prepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
-                                     std::uint32_t size) noexcept override {
-    return device_.prepareHeader(handle, header, size);
-  }
-  platform::WaveResult unprepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
-                                       std::uint32_t size) noexcept override {
-    return device_.unprepareHeader(handle, header, size);
-  }
+  explicit DrainingWaveOutput(platform::ScriptedWaveOutput& device) : ForwardingWaveOutput(device), device_(device) {}
   platform::WaveResult write(platform::WaveOutHandle handle, platform::WaveHeader* header,
                              std::uint32_t size) noexcept override {
     device_.completeAll();
-    return device_.write(handle, header, size);
+    return ForwardingWaveOutput::write(handle, header, size);
   }
-  platform::WaveResult reset(platform::WaveOutHandle handle) noexcept override { return device_.reset(handle); }
-  platform::WaveResult close(platform::WaveOutHandle handle) noexcept override { return device_.close(handle); }
-  void sleep(std::uint32_t milliseconds) noexcept override { device_.sleep(milliseconds); }
 
  private:
   platform::ScriptedWaveOutput& device_;

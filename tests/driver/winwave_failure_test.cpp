@@ -3,6 +3,7 @@
 
 #include "driver/scripted_driver_test.h"
 #include "support/counting_memory.h"
+#include "support/forwarding_wave_output.h"
 
 namespace audio_test {
 namespace {
@@ -103,36 +104,20 @@ TEST_F(WinWaveFailureTest, ARefusedPreparationReleasesTheBufferItCouldNotPrepare
 
 // The scripted device, and while a close answers "still playing" it goes on
 // reading every buffer written to it, as a device that is still playing does.
-class DeviceReadingUntilClosed final : public platform::WaveOutput {
+class DeviceReadingUntilClosed final : public test_support::ForwardingWaveOutput {
  public:
-  explicit DeviceReadingUntilClosed(platform::ScriptedWaveOutput& device) : device_(device) {}
+  explicit DeviceReadingUntilClosed(platform::ScriptedWaveOutput& device) : ForwardingWaveOutput(device) {}
 
-  std::uint32_t deviceCount() noexcept override { return device_.deviceCount(); }
-  platform::WaveResult open(platform::WaveOutHandle* handle, std::uint32_t deviceId, const platform::WaveFormat* format,
-                            platform::WaveOutCallback callback, std::uintptr_t instance,
-                            std::uint32_t flags) noexcept override {
-    return device_.open(handle, deviceId, format, callback, instance, flags);
-  }
-  platform::WaveResult prepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
-                                     std::uint32_t size) noexcept override {
-    return device_.prepareHeader(handle, header, size);
-  }
-  platform::WaveResult unprepareHeader(platform::WaveOutHandle handle, platform::WaveHeader* header,
-                                       std::uint32_t size) noexcept override {
-    return device_.unprepareHeader(handle, header, size);
-  }
   platform::WaveResult write(platform::WaveOutHandle handle, platform::WaveHeader* header,
                              std::uint32_t size) noexcept override {
     written_.push_back(header);
-    return device_.write(handle, header, size);
+    return ForwardingWaveOutput::write(handle, header, size);
   }
-  platform::WaveResult reset(platform::WaveOutHandle handle) noexcept override { return device_.reset(handle); }
   platform::WaveResult close(platform::WaveOutHandle handle) noexcept override {
-    const platform::WaveResult result = device_.close(handle);
+    const platform::WaveResult result = ForwardingWaveOutput::close(handle);
     if (result == platform::WAVERR_STILLPLAYING) readWrittenBuffers();
     return result;
   }
-  void sleep(std::uint32_t milliseconds) noexcept override { device_.sleep(milliseconds); }
 
   int readsWhileStillPlaying() const { return reads_; }
 
@@ -143,7 +128,6 @@ class DeviceReadingUntilClosed final : public platform::WaveOutput {
     ++reads_;
   }
 
-  platform::ScriptedWaveOutput& device_;
   std::vector<platform::WaveHeader*> written_;
   unsigned checksum_ = 0;
   int reads_ = 0;

@@ -26,6 +26,17 @@ wait_until() {
   done
 }
 
+# Ends the wait for the player and checks that it exited cleanly, without a
+# sanitizer's report in $work/player.log ($1 says how it was ended).
+expect_player_exit() {
+  local status=0
+  wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not end ($1)"
+  wait "$player_pid" || status=$?
+  player_pid=
+  [ "$status" -eq 0 ] || fail "the player exited with $status ($1)"
+  if grep -qE "AddressSanitizer|runtime error" "$work/player.log"; then fail "sanitizer report ($1)"; fi
+}
+
 start_display() {
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!

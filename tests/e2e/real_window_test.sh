@@ -36,16 +36,6 @@ start_player() {
   wait_for_focus "$window"
 }
 
-# Ends the player and checks that it exited cleanly.
-expect_player_exit() {
-  local status=0
-  wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not end ($1)"
-  wait "$player_pid" || status=$?
-  player_pid=
-  [ "$status" -eq 0 ] || fail "the player exited with $status ($1)"
-  if grep -qE "AddressSanitizer|runtime error" "$work/player.log"; then fail "sanitizer report ($1)"; fi
-}
-
 screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 
 # Pixels of a client rectangle (x y width height) of the main window.

@@ -23,16 +23,6 @@ start_player() {
 
 player_runs() { kill -0 "$player_pid" 2>/dev/null; }
 
-# Ends the wait for the player and checks that it exited cleanly ($1 says how it was ended).
-expect_player_exit() {
-  local status=0
-  wait_until 20 bash -c "! kill -0 $player_pid 2>/dev/null" || fail "the player did not end ($1)"
-  wait "$player_pid" || status=$?
-  player_pid=
-  [ "$status" -eq 0 ] || fail "the player exited with $status ($1)"
-  if grep -qE "AddressSanitizer|runtime error" "$work/player.log"; then fail "sanitizer report ($1)"; fi
-}
-
 add_song() { answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$1"; }
 
 # Sound in the recording $1 after its byte $2.

@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include "platform/system/paths.h"
 #include "platform/window/path_refusal.h"
 #include "qt_test_fixture.h"
+#include "support/file_dialog_rows.h"
 
 namespace qt_test {
 namespace {
@@ -91,17 +91,6 @@ class QtFileChooser : public testing::Test {
   static std::u16string toU16(const QString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
   }
-  static QStringList shownNames(QFileDialog& dialog) {
-    QStringList names;
-    auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    if (!view) return names;
-    const QModelIndex root = view->rootIndex();
-    for (int row = 0; row < view->model()->rowCount(root); ++row) {
-      const QModelIndex index = view->model()->index(row, 0, root);
-      if (view->model()->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
-    }
-    return names;
-  }
 
   QtWindowSystem system{test_dialog::resources()};
   QTemporaryDir folder;
@@ -131,11 +120,13 @@ TEST_F(QtFileChooser, OpenShowsDescriptionsOnlyAndMatchesCaseInsensitively) {
       for (int i = 0; i < types->count(); ++i) descriptions << types->itemText(i);
     }
     dialog.setDirectory(folder.path());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(dialog).contains(QStringLiteral("TUNE.MOD")); }));
-    names = shownNames(dialog);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test_support::shownFileNames(dialog).contains(QStringLiteral("TUNE.MOD")); }));
+    names = test_support::shownFileNames(dialog);
     dialog.selectNameFilter(dialog.nameFilters().at(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownNames(dialog).contains(QStringLiteral("notes.txt")); }));
-    allNames = shownNames(dialog);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return test_support::shownFileNames(dialog).contains(QStringLiteral("notes.txt")); }));
+    allNames = test_support::shownFileNames(dialog);
     typeName(dialog, tune);
     pressAccept(dialog);
   });

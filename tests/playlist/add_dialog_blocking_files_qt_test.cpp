@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QListView>
 #include <QTest>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +29,8 @@
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 #include "support/blocking_file.h"
+#include "support/file_dialog_rows.h"
+#include "support/forwarding_wave_output.h"
 #include "support/headless_main_window.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
@@ -47,32 +48,17 @@ constexpr int waitLimitMs = 20000;
 constexpr int writesWhileOpen = 10;  // about a second and a half of sound at the settings below
 
 // The real SDL output, counting the buffers the driver hands it on the window thread.
-class CountingWaveOutput final : public platform::WaveOutput {
+class CountingWaveOutput final : public test_support::ForwardingWaveOutput {
  public:
-  explicit CountingWaveOutput(platform::WaveOutput& real) : real_(real) {}
+  using ForwardingWaveOutput::ForwardingWaveOutput;
   int writes() const { return writes_; }
 
-  std::uint32_t deviceCount() noexcept override { return real_.deviceCount(); }
-  WaveResult open(WaveOutHandle* device, std::uint32_t deviceId, const WaveFormat* format, WaveOutCallback callback,
-                  std::uintptr_t instance, std::uint32_t flags) noexcept override {
-    return real_.open(device, deviceId, format, callback, instance, flags);
-  }
-  WaveResult prepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
-    return real_.prepareHeader(device, header, size);
-  }
-  WaveResult unprepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
-    return real_.unprepareHeader(device, header, size);
-  }
   WaveResult write(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
     ++writes_;
-    return real_.write(device, header, size);
+    return ForwardingWaveOutput::write(device, header, size);
   }
-  WaveResult reset(WaveOutHandle device) noexcept override { return real_.reset(device); }
-  WaveResult close(WaveOutHandle device) noexcept override { return real_.close(device); }
-  void sleep(std::uint32_t milliseconds) noexcept override { real_.sleep(milliseconds); }
 
  private:
-  platform::WaveOutput& real_;
   int writes_ = 0;
 };
 
@@ -114,17 +100,6 @@ class ReadWatchdog {
   bool fired_ = false;
   std::thread thread_;
 };
-
-QStringList shownNames(QFileDialog& dialog) {
-  QStringList names;
-  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-  if (!view) return names;
-  const QModelIndex root = view->rootIndex();
-  for (int row = 0; row < view->model()->rowCount(root); ++row) {
-    names << view->model()->index(row, 0, root).data().toString();
-  }
-  return names;
-}
 
 void tap(QDialog& window, const CMainDlg& dialog, StripCell cell) {
   const platform::Point centre = test_support::cellCentre(dialog, cell);
@@ -201,7 +176,7 @@ TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
       files.setViewMode(QFileDialog::List);
       files.setDirectory(QString::fromStdString(strange.string()));
       // The dialog's filter hides the other files; the model looks at them all the same.
-      listed = QTest::qWaitFor([&] { return shownNames(files).contains("picked.mod"); }, waitLimitMs);
+      listed = QTest::qWaitFor([&] { return test_support::shownFileNames(files).contains("picked.mod"); }, waitLimitMs);
       files.grab();  // every row drawn with its icon
       files.setViewMode(QFileDialog::Detail);
       EXPECT_TRUE(test_support::saveTestPicture(files, QStringLiteral("add-dialog-with-files-that-block.png")));

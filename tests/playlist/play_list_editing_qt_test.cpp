@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
-#include <QListView>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,7 @@
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
 #include "player/player_state.h"
+#include "support/file_dialog_rows.h"
 
 using platform::QtWindowSystem;
 using platform::ShownDialog;
@@ -72,25 +72,18 @@ TEST(QtPlayListEditingTest, TappingAnEntryOnlySelectsIt) {
   platform::installWindowSystem(nullptr);
 }
 
-QStringList shownNames(QFileDialog& dialog) {
-  QStringList names;
-  auto* view = dialog.findChild<QListView*>(QStringLiteral("listView"));
-  if (!view) return names;
-  const QModelIndex root = view->rootIndex();
-  for (int row = 0; row < view->model()->rowCount(root); ++row) {
-    const QModelIndex index = view->model()->index(row, 0, root);
-    if (view->model()->flags(index) & Qt::ItemIsEnabled) names << index.data().toString();
-  }
+QStringList sortedShownNames(QFileDialog& dialog) {
+  QStringList names = test_support::shownFileNames(dialog);
   names.sort();
   return names;
 }
 
-// The name filter at `index` of the dialog's type box, and the files it then shows.
+// The name filter at `index` of the dialog's type box, and the files it then shows, sorted.
 QStringList namesUnderFilter(QFileDialog& dialog, int index, const QStringList& expected) {
   dialog.selectNameFilter(dialog.nameFilters().at(index));
   // The caller compares what is shown; waiting only lets the view settle.
-  static_cast<void>(QTest::qWaitFor([&] { return shownNames(dialog) == expected; }));
-  return shownNames(dialog);
+  static_cast<void>(QTest::qWaitFor([&] { return sortedShownNames(dialog) == expected; }));
+  return sortedShownNames(dialog);
 }
 
 TEST(QtPlayListEditingTest, TheAddDialogOpensOnTheModTypesAndOffersEveryModuleFormatNext) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/audio/wave_output.h"
+#include "support/forwarding_wave_output.h"
 
 namespace soak {
 
@@ -14,26 +15,17 @@ namespace soak {
 // soak needs to know without touching the player: when the driver last
 // started writing (a timer tick), and when it last wrote. All on the window
 // thread, which writes.
-class WatchedWaveOutput final : public platform::WaveOutput {
+class WatchedWaveOutput final : public test_support::ForwardingWaveOutput {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit WatchedWaveOutput(platform::WaveOutput& watched) noexcept : watched_(watched) {}
+  using ForwardingWaveOutput::ForwardingWaveOutput;
 
-  std::uint32_t deviceCount() noexcept override { return watched_.deviceCount(); }
   platform::WaveResult open(platform::WaveOutHandle* device, std::uint32_t deviceId, const platform::WaveFormat* format,
                             platform::WaveOutCallback callback, std::uintptr_t instance,
                             std::uint32_t flags) noexcept override {
     lastUpdateStart_ = {};
-    return watched_.open(device, deviceId, format, callback, instance, flags);
-  }
-  platform::WaveResult prepareHeader(platform::WaveOutHandle device, platform::WaveHeader* header,
-                                     std::uint32_t size) noexcept override {
-    return watched_.prepareHeader(device, header, size);
-  }
-  platform::WaveResult unprepareHeader(platform::WaveOutHandle device, platform::WaveHeader* header,
-                                       std::uint32_t size) noexcept override {
-    return watched_.unprepareHeader(device, header, size);
+    return ForwardingWaveOutput::open(device, deviceId, format, callback, instance, flags);
   }
   platform::WaveResult write(platform::WaveOutHandle device, platform::WaveHeader* header,
                              std::uint32_t size) noexcept override {
@@ -46,17 +38,10 @@ class WatchedWaveOutput final : public platform::WaveOutput {
       lastUpdateStart_ = now;
     }
     lastWrite_ = now;
-    const platform::WaveResult result = watched_.write(device, header, size);
+    const platform::WaveResult result = ForwardingWaveOutput::write(device, header, size);
     if (afterWrite && header != nullptr && result == platform::MMSYSERR_NOERROR) afterWrite(*header);
     return result;
   }
-  platform::WaveResult reset(platform::WaveOutHandle device) noexcept override { return watched_.reset(device); }
-  platform::WaveResult close(platform::WaveOutHandle device) noexcept override { return watched_.close(device); }
-  void sleep(std::uint32_t milliseconds) noexcept override { watched_.sleep(milliseconds); }
-  platform::WaveResult deviceFault(platform::WaveOutHandle device) noexcept override {
-    return watched_.deviceFault(device);
-  }
-  std::uint64_t underrunCount() const noexcept override { return watched_.underrunCount(); }
 
   // Called after each write that the output took.
   std::function<void(const platform::WaveHeader&)> afterWrite;
@@ -71,7 +56,6 @@ class WatchedWaveOutput final : public platform::WaveOutput {
   }
 
  private:
-  platform::WaveOutput& watched_;
   Clock::time_point lastWrite_{};
   Clock::time_point lastUpdateStart_{};
   std::chrono::duration<double, std::milli> longestUpdateInterval_{0};
