@@ -72,9 +72,7 @@ std::u16string trimmed(const std::u16string& text) {
 
 // The host file name's last name, as the list box shows it for the entry.
 std::u16string displayNameOf(std::string_view fileName) {
-  const std::string_view name = fileName.substr(fileName.rfind('/') + 1);
-  if (auto decoded = platform::decodeUtf8(name)) return *decoded;
-  return platform::decodeWindows1252(name);
+  return platform::decodeShownName(fileName.substr(fileName.rfind('/') + 1));
 }
 
 void AdvanceBySelection() {

@@ -13,7 +13,5 @@ std::optional<std::size_t> encodePlayListRecord(std::u16string_view path, PlayLi
 }
 
 std::u16string decodePlayListPath(std::string_view characters) {
-  characters = characters.substr(0, characters.find('\0'));
-  if (auto decoded = platform::decodeUtf8(characters)) return *decoded;
-  return platform::decodeWindows1252(characters);
+  return platform::decodeShownName(characters.substr(0, characters.find('\0')));
 }

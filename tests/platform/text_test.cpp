@@ -97,6 +97,12 @@ TEST(Text, Windows1252KeepsEveryByteIncludingZero) {
   EXPECT_EQ(decodeWindows1252(std::string("a\0\x80", 3)), (std::u16string{u'a', u'\0', u'\u20ac'}));
 }
 
+TEST(Text, ShownNamesAreUtf8WhenValidAndWindows1252Otherwise) {
+  EXPECT_EQ(decodeShownName("caf\xc3\xa9.mod"), u"caf\u00e9.mod");
+  EXPECT_EQ(decodeShownName("caf\xe9.mod"), u"caf\u00e9.mod") << "a lone Latin-1 byte is no UTF-8";
+  EXPECT_EQ(decodeShownName("\x80\xc3\xa9"), u"\u20ac\u00c3\u00a9") << "one bad byte makes the whole name Windows-1252";
+}
+
 TEST(Text, FromAsciiWidensEachCharacter) { EXPECT_EQ(fromAscii("Loomtune 1.2"), u"Loomtune 1.2"); }
 
 }  // namespace

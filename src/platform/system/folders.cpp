@@ -16,11 +16,6 @@ bool isRegularFile(const std::string& hostName) {
   return ::stat(hostName.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-std::u16string shownName(std::string_view hostName) {
-  if (auto decoded = decodeUtf8(hostName)) return *decoded;
-  return decodeWindows1252(hostName);
-}
-
 }  // namespace
 
 PathKind pathKind(std::u16string_view programPath) {
@@ -41,7 +36,7 @@ FolderContent listFolder(std::u16string_view programPath) {
     if (auto programName = platform::programPath(name)) {
       content.fileNames.push_back(std::move(*programName));
     } else {
-      content.unusableNames.push_back(shownName(name));
+      content.unusableNames.push_back(decodeShownName(name));
     }
   }
   return content;

@@ -119,6 +119,11 @@ std::u16string decodeWindows1252(std::string_view bytes) {
   return out;
 }
 
+std::u16string decodeShownName(std::string_view bytes) {
+  if (auto decoded = decodeUtf8(bytes)) return *decoded;
+  return decodeWindows1252(bytes);
+}
+
 std::u16string fromAscii(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

@@ -11,5 +11,8 @@ std::optional<std::u16string> decodeUtf8(std::string_view bytes);  // nothing un
 // Each byte as Windows-1252; its five undefined bytes become the control characters of the same value.
 std::u16string decodeWindows1252(std::string_view bytes);
 std::u16string fromAscii(std::string_view text);
+// Bytes of a name from outside, as the program shows them: valid UTF-8 as it
+// stands, anything else byte by byte as Windows-1252.
+std::u16string decodeShownName(std::string_view bytes);
 
 }  // namespace platform
