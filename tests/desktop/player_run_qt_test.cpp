@@ -25,6 +25,7 @@
 #include "player/player_state.h"
 #include "playlist/play_list_full_message.h"
 #include "settings/playback_settings.h"
+#include "support/library_shutdown.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -47,15 +48,6 @@ struct Outcome {
   std::vector<QString> messages;
 };
 
-// As a new run of the program finds it: the library shut down while the
-// window's audio output is still there, and a fresh PlayerState.
-void shutDownLibrary() {
-  MikMod_DisableOutput();
-  Player_Free(PlayerState.module);
-  MikMod_Exit();
-  PlayerState = PlayerStateRecord{};
-}
-
 // Looks at the main window once the files handed in on the command line are
 // in: when the window's own loop is the only one running, the zero-timer
 // that opens them has run and every message it showed is closed.
@@ -69,7 +61,7 @@ void lookWhenSettled(const ShownDialog& window, Outcome& outcome) {
   outcome.selected = list && !list->selectedItems().isEmpty() ? list->row(list->selectedItems().front()) : -1;
   outcome.played = PlayerState.fileName;
   outcome.repeat = PlaybackSettings.repeat;
-  shutDownLibrary();
+  test_support::shutDownLibrary();
   window.peer->end(platform::IDOK);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/system/paths.h"
 #include "player/player_state.h"
 #include "support/headless_main_window.h"
+#include "support/library_shutdown.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -49,10 +50,7 @@ class QtPlaybackTest : public ::testing::Test {
   }
 
   ~QtPlaybackTest() override {
-    MikMod_DisableOutput();
-    Player_Free(PlayerState.module);
-    MikMod_Exit();
-    PlayerState = PlayerStateRecord{};
+    test_support::shutDownLibrary();
     audio.shutdown();
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);

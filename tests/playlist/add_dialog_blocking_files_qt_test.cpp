@@ -32,6 +32,7 @@
 #include "support/file_dialog_rows.h"
 #include "support/forwarding_wave_output.h"
 #include "support/headless_main_window.h"
+#include "support/library_shutdown.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 #include "support/test_pictures.h"
@@ -113,10 +114,7 @@ class AddDialogBlockingFilesTest : public ::testing::Test {
     platform::installWaveOutput(&output);
   }
   ~AddDialogBlockingFilesTest() override {
-    MikMod_DisableOutput();
-    Player_Free(PlayerState.module);
-    MikMod_Exit();
-    PlayerState = PlayerStateRecord{};
+    test_support::shutDownLibrary();
     audio.shutdown();
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);

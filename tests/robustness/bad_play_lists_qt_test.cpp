@@ -26,6 +26,7 @@
 #include "robustness/play_list_corpus.h"
 #include "robustness/scramble.h"
 #include "support/headless_main_window.h"
+#include "support/library_shutdown.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -69,10 +70,7 @@ class BadPlayListsQt : public ::testing::Test {
   }
 
   ~BadPlayListsQt() override {
-    MikMod_DisableOutput();
-    Player_Free(PlayerState.module);
-    MikMod_Exit();
-    PlayerState = PlayerStateRecord{};
+    test_support::shutDownLibrary();
     platform::installWaveOutput(nullptr);
     platform::installWindowSystem(nullptr);
   }

@@ -16,6 +16,7 @@
 #include "settings/buffer_settings.h"
 #include "settings/playback_settings.h"
 #include "support/headless_main_window.h"
+#include "support/library_shutdown.h"
 
 namespace soak {
 
@@ -42,10 +43,7 @@ SoakSession::SoakSession(SoundDevice device)
 }
 
 SoakSession::~SoakSession() {
-  MikMod_DisableOutput();
-  Player_Free(PlayerState.module);
-  MikMod_Exit();
-  PlayerState = PlayerStateRecord{};
+  test_support::shutDownLibrary();
   BufferSettings.bufferMs = defaultBufferMs;
   BufferSettings.refillPercent = defaultRefillPercent;
   sdl.shutdown();

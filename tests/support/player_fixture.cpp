@@ -7,6 +7,7 @@
 #include "app/resource_ids.h"
 #include "player/playback_controller.h"
 #include "player/player_state.h"
+#include "support/library_shutdown.h"
 
 namespace player_test {
 
@@ -17,13 +18,7 @@ PlayerFixture::~PlayerFixture() {
   platform::installWaveOutput(nullptr);
 }
 
-void PlayerFixture::shutDownLibrary() {
-  MikMod_DisableOutput();
-  Player_Free(PlayerState.module);
-  MikMod_Exit();
-  md_device = 0;  // the library chooses its driver afresh
-  PlayerState = PlayerStateRecord{};
-}
+void PlayerFixture::shutDownLibrary() { test_support::shutDownLibrary(); }
 
 std::string PlayerFixture::writeModule(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path path = folder.path() / std::filesystem::u8path(fileName);
