@@ -20,14 +20,8 @@ modules=${2:-$work/modules}
 [ -n "${2:-}" ] || list_benchmark_modules "$build" "$work" >"$modules"
 
 echo "Playing the first module of each class for $seconds s through SDL's dummy backend..." >&2
-index=0
-while IFS=$'\t' read -r _ _ module; do
-  index=$((index + 1))
-  SDL_AUDIODRIVER=dummy "$tool" "$seconds" "$module" >"$work/played.$index" 2>"$work/log.$index" </dev/null &
-done < <(first_module_of_each_class "$modules")
-failed=0
-for job in $(jobs -p); do wait "$job" || failed=1; done
-[ "$failed" -eq 0 ] || { cat "$work"/log.* >&2; echo "the output path did not play" >&2; exit 1; }
+play_first_of_each_class "$work" "$modules" env SDL_AUDIODRIVER=dummy "$tool" "$seconds" ||
+  { echo "the output path did not play" >&2; exit 1; }
 
 index=0
 rows=

@@ -15,14 +15,8 @@ trap 'rm -rf "$work"' EXIT
 modules=${2:-$work/modules}
 [ -n "${2:-}" ] || list_benchmark_modules "$build" "$work" >"$modules"
 
-index=0
-while IFS=$'\t' read -r _ _ module; do
-  index=$((index + 1))
-  "$here/player-process.sh" "$build" "$module" >"$work/played.$index" 2>"$work/log.$index" </dev/null &
-done < <(first_module_of_each_class "$modules")
-failed=0
-for job in $(jobs -p); do wait "$job" || failed=1; done
-[ "$failed" -eq 0 ] || { cat "$work"/log.* >&2; echo "the whole program did not play every class" >&2; exit 1; }
+play_first_of_each_class "$work" "$modules" "$here/player-process.sh" "$build" ||
+  { echo "the whole program did not play every class" >&2; exit 1; }
 
 index=0
 rows=
