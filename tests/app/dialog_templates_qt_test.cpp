@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSlider>
-#include <QApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
@@ -202,11 +201,3 @@ TEST_F(DialogTemplateShown, OnlyTheAboutBoxHasADefaultButton) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Listing the tests at build time runs without the test environment.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -3,7 +3,6 @@
 // same answers and leave the same selection.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -272,12 +271,3 @@ INSTANTIATE_TEST_SUITE_P(Backends, ControlSemantics, testing::ValuesIn(backends(
 
 }  // namespace
 }  // namespace platform
-
-// The Qt backend needs a QApplication. CTest lists the tests without the
-// tests' environment, so the offscreen platform is the default here too.
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

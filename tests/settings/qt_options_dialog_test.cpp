@@ -333,11 +333,3 @@ TEST_F(QtOptionsDialog, WritesScreenshotsOfBothDialogs) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Listing the tests at build time runs without the test environment.
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
