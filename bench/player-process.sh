@@ -30,8 +30,10 @@ done
 # shellcheck source=../tests/e2e/desktop_session.sh
 . "$(dirname "$0")/../tests/e2e/desktop_session.sh"
 
+# The player's own output goes with the temporary folder: show it with the failure.
 fail() {
   echo "player-process ($(basename "$module")): $*" >&2
+  [ -s "$work/player.log" ] && sed 's/^/  player: /' "$work/player.log" >&2
   exit 1
 }
 
