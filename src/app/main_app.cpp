@@ -4,6 +4,7 @@
 
 bool CMainApp::InitInstance() {
   CMainDlg dialog(nullptr);
+  dialog.m_mediaControls = m_mediaControls;
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

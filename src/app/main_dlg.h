@@ -1,16 +1,21 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/window/dialog.h"
 #include "platform/window/handed_files.h"
-#include "playlist/play_list_reader.h"
+#include "player/playback.h"
+#include "player/playback_observer.h"
+
+enum class PlayListEnd;
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
-class CMainDlg : public platform::Dialog {
+class CMainDlg : public platform::Dialog, private PlaybackObserver {
  public:
   static constexpr int playListCapacity = 50;
 
@@ -68,6 +73,8 @@ class CMainDlg : public platform::Dialog {
   platform::Icon m_hIcon;
   int m_pressedCell;
   std::array<std::u16string, playListCapacity> m_paths;
+  std::unique_ptr<Playback> m_playback;         // from InitPlayer on
+  PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows playback beside the window when set
 
  protected:
   void DoDataExchange(platform::DataExchange& exchange) override;
@@ -75,4 +82,19 @@ class CMainDlg : public platform::Dialog {
   void OnLButtonDown(unsigned flags, platform::Point point) override;
   void OnLButtonUp(unsigned flags, platform::Point point) override;
   void OnDropFiles(int controlId, const platform::HandedFiles& files) override;  // never starts playback
+  void OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) override;
+
+ private:
+  // What the playback owner tells.
+  void songStarted(const SongShown& song) override;
+  void positionMoved(int position) override;
+  void songEnded() override;
+  void startFailed(int error) override;
+  void deviceLost(int error) override;
+  void soundRanDry(std::uint64_t spells) override;
+
+  // Puts the song's positions on the position slider and its name and sample
+  // count in the information text; with no song, the slider goes to 0 and
+  // the text is emptied.
+  void ShowModule(const SongShown& song);
 };

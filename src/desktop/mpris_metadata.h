@@ -3,7 +3,7 @@
 #include <QDBusObjectPath>
 #include <QVariantMap>
 
-#include "player/playback_controller.h"
+#include "player/playback_observer.h"
 
 namespace desktop {
 

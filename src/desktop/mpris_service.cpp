@@ -6,24 +6,30 @@
 
 #include "desktop/mpris_adaptors.h"
 #include "desktop/mpris_metadata.h"
-#include "player/player_state.h"
+#include "app/main_app.h"
+#include "app/main_dlg.h"
 
 namespace desktop {
 namespace {
 
 constexpr char playerInterface[] = "org.mpris.MediaPlayer2.Player";
 
+PlaybackSummary summaryOf(const CMainApp& app) {
+  const CMainDlg* window = app.m_pMainWnd;
+  return window && window->m_playback ? window->m_playback->summary() : PlaybackSummary{};
+}
+
 }  // namespace
 
 MprisService::MprisService(const QDBusConnection& bus, CMainApp& app)
-    : bus_(bus), app_(app), playback_(SummarizePlayback()) {
+    : bus_(bus), app_(app), playback_(summaryOf(app)) {
   new MprisRootAdaptor(*this);
   new MprisPlayerAdaptor(*this);
-  PlayerState.observer = this;
+  app_.m_mediaControls = this;
 }
 
 MprisService::~MprisService() {
-  PlayerState.observer = nullptr;
+  app_.m_mediaControls = nullptr;
   if (serviceName_.isEmpty()) return;
   bus_.unregisterService(serviceName_);
   bus_.unregisterObject(QString::fromLatin1(mprisPath));
@@ -47,9 +53,9 @@ QDBusObjectPath MprisService::trackId() const {
   return QDBusObjectPath(QStringLiteral("/org/loomtune/Loomtune/Song/%1").arg(songNumber_));
 }
 
-// Only what changed is sent; the controller may tell of no change at all.
+// Only what changed is sent; playback may tell of no change at all.
 void MprisService::playbackChanged() {
-  const PlaybackSummary now = SummarizePlayback();
+  const PlaybackSummary now = summaryOf(app_);
   QVariantMap changed;
   if (now.fileName != playback_.fileName) ++songNumber_;
   if (now.fileName != playback_.fileName || now.title != playback_.title) {

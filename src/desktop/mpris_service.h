@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QString>
 
-#include "player/playback_controller.h"
 #include "player/playback_observer.h"
 
 class CMainApp;
@@ -36,7 +35,10 @@ class MprisService : public QObject, private PlaybackObserver {
   QDBusObjectPath trackId() const;
 
  private:
-  void playbackChanged() override;
+  void songStarted(const SongShown&) override { playbackChanged(); }
+  void songEnded() override { playbackChanged(); }
+  void stopped() override { playbackChanged(); }
+  void playbackChanged();
 
   QDBusConnection bus_;
   CMainApp& app_;

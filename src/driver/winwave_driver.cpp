@@ -2,6 +2,9 @@
 
 #include "driver/winwave_state.h"
 
+#include <algorithm>
+#include <cstring>
+
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
 
 constinit WinWaveStateRecord WinWaveState;
@@ -71,6 +74,33 @@ std::uint32_t bufferBytesFor(std::uint16_t align) noexcept {
   return static_cast<std::uint32_t>(product / 1000);
 }
 
+// The song's end is looked for this often while a buffer is mixed: what comes
+// after it is at most this much of the mixer's ringing on.
+constexpr ULONG songEndFrames = 256;
+
+bool songOver() noexcept {
+  const MODULE* song = WinWaveState.song;
+  return song != nullptr && song->sngpos >= song->numpos;
+}
+
+ULONG mixUntilSongEnds(SBYTE* buffer, ULONG bytes) noexcept {
+  if (WinWaveState.song == nullptr) return VC_WriteBytes(buffer, bytes);
+  const ULONG chunk = songEndFrames * blockAlign();
+  ULONG mixed = 0;
+  while (mixed < bytes && !songOver()) {
+    const ULONG written = VC_WriteBytes(buffer + mixed, std::min(chunk, bytes - mixed));
+    if (written == 0) break;
+    mixed += written;
+  }
+  return mixed;
+}
+
+void queue(std::uint16_t n, ULONG bytes) noexcept {
+  WinWaveState.headers[n].bufferLength = static_cast<std::uint32_t>(bytes);
+  platform::waveOutput()->write(WinWaveState.device, &WinWaveState.headers[n], sizeof(platform::WaveHeader));
+  WinWaveState.nextBuffer = static_cast<std::uint16_t>((n + 1) % WINWAVE_BUFFERS);
+}
+
 int failWith(int error) noexcept {
   MikMod_errno = error;
   return 1;
@@ -81,6 +111,21 @@ int failWith(int error) noexcept {
 void WinWave_SetMemory(WinWaveMemory replacement) noexcept { memory = replacement; }
 
 void WinWave_SetBufferLength(std::int32_t milliseconds) noexcept { WinWaveState.bufferLengthMs = milliseconds; }
+
+void WinWave_FollowSong(const MODULE* module) noexcept { WinWaveState.song = module; }
+
+void WinWave_HoldQueue(bool hold) noexcept { WinWaveState.holdQueue = hold; }
+
+void WinWave_PadWithSilence(int count) noexcept {
+  if (WinWaveState.device == nullptr) return;
+  const int silence = md_mode & DMODE_16BITS ? 0 : 0x80;
+  while (WinWaveState.queuedCount.load() < std::min(count, WINWAVE_BUFFERS)) {
+    const std::uint16_t n = WinWaveState.nextBuffer;
+    std::memset(WinWaveState.buffers[n], silence, WinWaveState.bufferBytes);
+    queue(n, WinWaveState.bufferBytes);
+    WinWaveState.queuedCount.fetch_add(1);
+  }
+}
 
 BOOL WinWave_IsPresent() noexcept {
   platform::WaveOutput* output = platform::waveOutput();
@@ -121,14 +166,11 @@ int WinWave_Init() noexcept {
 // device that gives buffers back while this runs must not keep it mixing.
 void WinWave_Update() noexcept {
   if (WinWaveState.queuedCount.load() >= WINWAVE_BUFFERS) return;
-  platform::WaveOutput* output = platform::waveOutput();
   for (int mixed = 0; mixed < WINWAVE_BUFFERS; ++mixed) {
     const std::uint16_t n = WinWaveState.nextBuffer;
-    const ULONG written = VC_WriteBytes(WinWaveState.buffers[n], WinWaveState.bufferBytes);
+    const ULONG written = mixUntilSongEnds(WinWaveState.buffers[n], WinWaveState.bufferBytes);
     if (written == 0) return;
-    WinWaveState.headers[n].bufferLength = static_cast<std::uint32_t>(written);
-    output->write(WinWaveState.device, &WinWaveState.headers[n], sizeof(platform::WaveHeader));
-    WinWaveState.nextBuffer = static_cast<std::uint16_t>((n + 1) % WINWAVE_BUFFERS);
+    queue(n, written);
     if (WinWaveState.queuedCount.fetch_add(1) + 1 >= WINWAVE_BUFFERS) return;
   }
 }
@@ -139,7 +181,7 @@ void WinWave_DoneCallback(platform::WaveOutHandle, std::uint32_t message, std::u
 }
 
 void WinWave_PlayStop() noexcept {
-  if (WinWaveState.device != nullptr) platform::waveOutput()->reset(WinWaveState.device);
+  if (WinWaveState.device != nullptr && !WinWaveState.holdQueue) platform::waveOutput()->reset(WinWaveState.device);
   VC_PlayStop();
 }
 

@@ -20,6 +20,8 @@ struct WinWaveStateRecord {
   std::uint32_t bufferBytes = 0;
   std::int32_t bufferLengthMs = 120;  // changed only by WinWave_SetBufferLength
   std::uint64_t underrunsTold = 0;    // the output's count of dry spells when last asked
+  const MODULE* song = nullptr;       // the module whose end ends the mixing; null: mix on regardless
+  bool holdQueue = false;             // PlayStop leaves the queued sound playing
 };
 
 extern WinWaveStateRecord WinWaveState;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,7 +16,6 @@
 #include "driver/winwave_driver.h"
 #include "platform/system/paths.h"
 #include "player/empty_envelopes.h"
-#include "player/player_state.h"
 #include "settings/buffer_settings.h"
 
 namespace {
@@ -98,23 +100,38 @@ bool StartLibrary() {
   return MikMod_Init("") == 0;
 }
 
-bool RestartLibrary() {
+void ShutDownLibrary(MODULE*& module) {
   MikMod_DisableOutput();
   // Freeing a module needs the library still running.
-  Player_Free(PlayerState.module);
-  PlayerState.module = nullptr;
+  Player_Free(module);
+  module = nullptr;
+  WinWave_FollowSong(nullptr);
   MikMod_Exit();
+}
+
+bool RestartLibrary(MODULE*& module) {
+  ShutDownLibrary(module);
   WinWave_SetBufferLength(BufferSettings.bufferMs / 4);
   ChooseDriverAgainUnlessOwn();
   return MikMod_Init("") == 0;
 }
 
-MODULE* LoadModule(const char* fileName) {
-  if (!isRegularFile(fileName)) return nullptr;
-  MODULE* module = Player_Load(fileName, channelLimit, curious);
+ModuleBytes ReadModuleFile(const char* fileName) {
+  if (!isRegularFile(fileName)) return {};
+  std::ifstream file(fileName, std::ios::binary);
+  ModuleBytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return {};
+  return bytes;
+}
+
+MODULE* LoadModule(const ModuleBytes& bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
+  MODULE* module = Player_LoadMem(bytes.data(), static_cast<int>(bytes.size()), channelLimit, curious);
   if (module) FillEmptyEnvelopes(*module);
   return module;
 }
+
+MODULE* LoadModule(const char* fileName) { return LoadModule(ReadModuleFile(fileName)); }
 
 void NarrowCopy(const char16_t* source, char* destination, std::int32_t count) {
   if (count <= 0) return;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 // Registers the program's output driver, then the library's no-sound driver
 // (never the library's own device drivers, which would bypass the program's
@@ -25,15 +26,27 @@ std::u16string ModuleFilePatterns();
 // True when the library is running.
 bool StartLibrary();
 
-// Shuts the module library down, releasing the loaded module, and starts it
-// again with the current buffer length. True when the library is running.
-bool RestartLibrary();
+// Shuts the module library down, releasing the module (which becomes null),
+// and starts it again with the current buffer length. True when the library
+// is running.
+bool RestartLibrary(MODULE*& module);
 
-// The module in the file, with at most 64 channels and the curious flag off,
+// Stops the sound at once, releases the module (which becomes null) and shuts
+// the library down.
+void ShutDownLibrary(MODULE*& module);
+
+// A module file's bytes, read whole so that loading them never waits on a disk.
+using ModuleBytes = std::vector<char>;
+
+// Empty when the file is missing, unreadable or not a regular file (a FIFO
+// would hold the reader for good).
+ModuleBytes ReadModuleFile(const char* fileName);
+
+// The module in the bytes, with at most 64 channels and the curious flag off,
 // its empty envelopes filled so that the library cannot run past them; null
-// when the file is missing, unreadable, not a regular file or of no known
-// format.
-MODULE* LoadModule(const char* fileName);
+// when there are none or they are of no known format.
+MODULE* LoadModule(const ModuleBytes& bytes);
+MODULE* LoadModule(const char* fileName);  // the file's bytes, read as ReadModuleFile does
 
 // Writes the host file name of the zero-ended path in source (at most count
 // units, its zero included) to destination, zero-ended: backslashes become

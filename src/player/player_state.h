@@ -4,11 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/window/controls.h"
 #include "player/song_end_watch.h"
-
-class CMainDlg;
-class PlaybackObserver;
 
 // A play-list path is at most 259 16-bit units; with its terminating zero it
 // fills a buffer of this many units.
@@ -17,15 +13,9 @@ inline constexpr std::int32_t pathBufferUnits = 260;
 // Its host file name is UTF-8: at most three bytes for each unit, and the zero.
 inline constexpr std::int32_t fileNameBytes = 3 * (pathBufferUnits - 1) + 1;
 
-// The playback controller's record, read and written directly.
+// The playback owner's record of what plays.
 struct PlayerStateRecord {
-  std::int32_t lastPosition;     // the song position the tick last put on the slider
-  CMainDlg* mainDlg;             // not owned
-  platform::TrackBar* slider;    // not owned
   MODULE* module;                // owned; null when the last load gave none
   char fileName[fileNameBytes];  // host file name of the entry played last, zero-ended
   SongRun run;                   // what the song has played since it started or the user moved it
-  PlaybackObserver* observer;    // not owned; null when nothing outside the window follows playback
 };
-
-extern PlayerStateRecord PlayerState;

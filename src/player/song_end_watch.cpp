@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "player/player_state.h"
 
 void SongRun::start(const MODULE* module) {
   *this = SongRun{};
@@ -38,12 +37,13 @@ namespace {
 // The library's own player routine. The library hands it out only when
 // another routine takes its place, and it stays the same for the process.
 MikMod_player_t libraryPlayer = nullptr;
+const WatchedSong* watched = nullptr;
 
 // The library holds its lock while it runs the player routine, so Player_Stop
 // cannot be called here. The song ends as one that jumps past its last
 // position ends in the library: it stands beyond its last position, and the
 // library neither wraps it round nor plays on. The voices already sounding
-// ring on in the sound mixed after it, as at any end.
+// would ring on, but the output driver stops mixing where the song ends.
 void EndSong(MODULE& module) noexcept {
   module.wrap = 0;
   module.sngpos = static_cast<SWORD>(module.numpos);
@@ -51,14 +51,15 @@ void EndSong(MODULE& module) noexcept {
 
 void WatchedPlayer() noexcept {
   libraryPlayer();
-  MODULE* module = PlayerState.module;
-  if (module != nullptr && PlayerState.run.wouldStartOver(*module)) EndSong(*module);
+  MODULE* module = watched->module;
+  if (module != nullptr && watched->run.wouldStartOver(*module)) EndSong(*module);
 }
 
 }  // namespace
 
-void WatchForSongEnds(bool watch) {
-  if (watch) {
+void WatchForSongEnds(const WatchedSong* song) {
+  watched = song;
+  if (song) {
     const MikMod_player_t previous = MikMod_RegisterPlayer(WatchedPlayer);
     if (previous != WatchedPlayer) libraryPlayer = previous;
   } else if (libraryPlayer != nullptr) {

@@ -6,8 +6,8 @@
 
 // Songs end when they would start over, so that a play list moves on. A watch
 // sits in front of the library's player routine, follows the run of the
-// playing song in PlayerState after every tick, and ends the song before it
-// plays again what it has played.
+// playing song after every tick, and ends the song before it plays again what
+// it has played.
 
 // One run of a song: what it has played since it started or since the user
 // moved it with the slider. A song would start over when the library turns
@@ -32,6 +32,15 @@ class SongRun {
   bool m_jumpPending = false;  // the library had a jump pending at the tick before
 };
 
-// Puts the watch in front of the library's player routine; with false the
-// library's own routine plays alone, and songs that loop play on for ever.
-void WatchForSongEnds(bool watch);
+// What the watch follows: the module that plays (null when none) and its run.
+// Both are read and written only inside the library's player routine and under
+// the lock of whoever calls the library.
+struct WatchedSong {
+  MODULE* const& module;
+  SongRun& run;
+};
+
+// Puts the watch in front of the library's player routine, following `song`;
+// with null the library's own routine plays alone, and songs that loop play
+// on for ever.
+void WatchForSongEnds(const WatchedSong* song);

@@ -8,11 +8,9 @@
 #include "app/resource_ids.h"
 #include "platform/system/folders.h"
 #include "platform/window/message_box.h"
-#include "player/module_library.h"
-#include "player/playback_controller.h"
-#include "player/player_state.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
+#include "playlist/play_list_reader.h"
 
 namespace {
 
@@ -80,7 +78,7 @@ std::u16string listingMessage(const char16_t* heading, const std::vector<std::u1
 class HandedFileAppender {
  public:
   HandedFileAppender(CMainDlg& dialog, const std::vector<std::u16string>& refusedNames)
-      : dialog_(dialog), moduleExtensions_(ModuleFileExtensions()), unusableNames_(refusedNames) {}
+      : dialog_(dialog), moduleExtensions_(dialog.m_playback->moduleFileExtensions()), unusableNames_(refusedNames) {}
 
   // False once the play list is full.
   bool append(const std::u16string& path) {
@@ -165,7 +163,7 @@ bool CMainDlg::AppendFiles(const platform::HandedFiles& files) {
     if (!appender.append(path)) break;
   }
   appender.tellTheUser();
-  if (m_list.GetCount() <= firstAppended || SongPlaying()) return false;
+  if (m_list.GetCount() <= firstAppended || m_playback->playing()) return false;
   m_list.SetCurSel(firstAppended);
   return true;
 }

@@ -6,7 +6,6 @@
 #include "app/main_dlg.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
-#include "player/module_library.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
 
@@ -14,10 +13,10 @@ namespace {
 
 // The handheld's own pair first, selected when the dialog opens; then every
 // format the library reads, and every file.
-std::u16string addFilter() {
+std::u16string addFilter(const Playback& playback) {
   using namespace std::string_view_literals;
   std::u16string filter(u"MOD-type files\0*.mod;*.med;*.s3m;*.stm;*.xm\0All module files\0"sv);
-  filter += ModuleFilePatterns();
+  filter += playback.moduleFilePatterns();
   filter += u"\0All files (*)\0*.*\0"sv;  // c_str() adds the zero that ends the list
   return filter;
 }
@@ -33,7 +32,7 @@ void CMainDlg::AddFile() {
   std::array<char16_t, 260> file{};
   platform::OpenFileName record;
   record.owner = this;
-  const std::u16string filter = addFilter();
+  const std::u16string filter = addFilter(*m_playback);
   record.filter = filter.c_str();
   record.file = file.data();
   record.maxFile = file.size();

@@ -53,7 +53,7 @@ WaveResult SdlWaveOutput::openDevice(std::uint32_t deviceId, const WaveFormat& f
   wanted.freq = static_cast<int>(format.samplesPerSecond);
   wanted.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   wanted.channels = static_cast<Uint8>(format.channels);
-  wanted.samples = format.samplesPerSecond >= 32000 ? 1024 : 512;
+  wanted.samples = static_cast<Uint16>(pullFrames(format.samplesPerSecond));
   wanted.callback = fill;
   wanted.userdata = this;
   device_ = SDL_OpenAudioDevice(name, 0, &wanted, nullptr, 0);

@@ -11,6 +11,8 @@ WaveResult WaveOutput::deviceFault(WaveOutHandle) noexcept { return MMSYSERR_NOE
 
 std::uint64_t WaveOutput::underrunCount() const noexcept { return 0; }
 
+void WaveOutput::setPullLimit(std::uint32_t) noexcept {}
+
 void installWaveOutput(WaveOutput* output) noexcept { installed = output; }
 
 WaveOutput* waveOutput() noexcept { return installed; }

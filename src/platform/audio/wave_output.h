@@ -98,6 +98,10 @@ class WaveOutput {
   // Times the output ran dry while playing, one for each dry spell after a
   // write, since it was made; 0 from an output that does not count them.
   virtual std::uint64_t underrunCount() const noexcept;
+  // From the next open on, the device takes the queued sound in pulls of at
+  // most this long, so that it never takes more than the program can spare;
+  // an output with pulls of its own choosing ignores it.
+  virtual void setPullLimit(std::uint32_t milliseconds) noexcept;
 };
 
 // The output the program's driver plays through; null until one is installed.

@@ -285,4 +285,16 @@ void WaveOutputFront::deliver(const Notice& notice, std::uint32_t message) const
     notice.callback(handle(), message, notice.instance, reinterpret_cast<std::uintptr_t>(notice.header), 0);
 }
 
+
+void WaveOutputFront::setPullLimit(std::uint32_t milliseconds) noexcept { pullLimitMs_ = milliseconds; }
+
+std::uint32_t WaveOutputFront::pullFrames(std::uint32_t samplesPerSecond) const noexcept {
+  const std::uint32_t limitMs = pullLimitMs_;
+  if (limitMs == 0) return samplesPerSecond >= 32000 ? 1024 : 512;
+  const std::uint64_t limit = std::uint64_t{samplesPerSecond} * limitMs / 1000;
+  std::uint32_t frames = 4096;
+  while (frames > 64 && frames > limit) frames /= 2;
+  return frames;
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -60,6 +61,7 @@ class WaveOutputFront : public WaveOutput {
   WaveResult deviceFault(WaveOutHandle device) noexcept final;
   // Times pull() ran dry while playing: one per dry spell after a write.
   std::uint64_t underrunCount() const noexcept final;
+  void setPullLimit(std::uint32_t milliseconds) noexcept final;
 
  protected:
   WaveOutputFront() = default;
@@ -79,6 +81,11 @@ class WaveOutputFront : public WaveOutput {
   virtual void sleepFor(std::uint32_t milliseconds) noexcept = 0;
   // Every call with its answer, under the queue's lock.
   virtual void answered(const RecordedWaveCall& call) noexcept;
+
+  // The frames a backend's device should take at each pull at this rate: the
+  // largest power of two up to 4096 within the pull limit, since every pull
+  // wakes the player and a sound server; 1024 (512 below 32 kHz) with no limit.
+  std::uint32_t pullFrames(std::uint32_t samplesPerSecond) const noexcept;
 
   // For the backend's audio thread: copies `length` bytes of the queued sound
   // to `stream`, gives back each buffer whose last byte is out, and pads with
@@ -114,6 +121,7 @@ class WaveOutputFront : public WaveOutput {
   std::uint32_t headOffset_ = 0;  // bytes of the head buffer already pulled
   bool wroteSinceDry_ = false;
   std::uint64_t underruns_ = 0;
+  std::atomic<std::uint32_t> pullLimitMs_ = 0;
 };
 
 }  // namespace platform

@@ -39,6 +39,21 @@ std::optional<std::u16string> HeadlessWindowSystem::chooseFile(const FileChooser
 
 std::uint32_t HeadlessWindowSystem::milliseconds() { return static_cast<std::uint32_t>(now_); }
 
+std::unique_ptr<Worker> HeadlessWindowSystem::startWorker(std::function<void()> task) {
+  return std::make_unique<HeadlessWorker>(*this, std::move(task));
+}
+
+void HeadlessWindowSystem::post(std::function<void()> task) { posted_.push_back(std::move(task)); }
+
+// A task may post more, or open a message box whose loop runs the rest.
+void HeadlessWindowSystem::runPosted() {
+  while (!posted_.empty()) {
+    std::function<void()> task = std::move(posted_.front());
+    posted_.pop_front();
+    task();
+  }
+}
+
 void HeadlessWindowSystem::onNextDialog(DialogScript script) { dialogScripts_.push_back(std::move(script)); }
 
 void HeadlessWindowSystem::answerNextFileDialog(std::optional<std::string> hostPath) {
@@ -65,21 +80,69 @@ void HeadlessWindowSystem::runDialogScript(HeadlessDialog& dialog) {
 // the clock further: time never goes back, and every due tick still fires in order.
 void HeadlessWindowSystem::advance(unsigned milliseconds) {
   const std::uint64_t target = now_ + milliseconds;
+  runPosted();
   for (;;) {
     HeadlessDialog* owner = nullptr;
+    HeadlessWorker* worker = nullptr;
     std::optional<std::uint64_t> next;
+    const auto earlier = [&](std::optional<std::uint64_t> due) { return due && *due <= target && (!next || *due < *next); };
     for (HeadlessDialog* dialog : openDialogs_) {
-      const auto due = dialog->nextDue();
-      if (due && *due <= target && (!next || *due < *next)) {
+      if (const auto due = dialog->nextDue(); earlier(due)) {
         next = due;
         owner = dialog;
       }
     }
-    if (!owner) break;
+    for (HeadlessWorker* candidate : workers_) {
+      if (const auto due = candidate->nextDue(); earlier(due)) {
+        next = due;
+        owner = nullptr;
+        worker = candidate;
+      }
+    }
+    if (!next) break;
     now_ = std::max(now_, *next);
-    owner->fireDueTimers(now_);
+    if (worker) {
+      worker->run();
+    } else {
+      owner->fireDueTimers(now_);
+    }
+    runPosted();
   }
   now_ = std::max(now_, target);
+}
+
+HeadlessWorker::HeadlessWorker(HeadlessWindowSystem& system, std::function<void()> task)
+    : system_(system), task_(std::move(task)) {
+  system_.workers_.push_back(this);
+}
+
+HeadlessWorker::~HeadlessWorker() { std::erase(system_.workers_, this); }
+
+void HeadlessWorker::setPeriod(unsigned periodMs) {
+  periodMs_ = periodMs;
+  dueAt_ = system_.now_ + periodMs;
+}
+
+void HeadlessWorker::wake() { run(); }
+
+std::optional<std::uint64_t> HeadlessWorker::nextDue() const {
+  if (periodMs_ == 0) return std::nullopt;
+  return dueAt_;
+}
+
+// A wake from inside the task runs it again once it is done, as a thread would.
+void HeadlessWorker::run() {
+  if (running_) {
+    wokenWhileRunning_ = true;
+    return;
+  }
+  running_ = true;
+  do {
+    wokenWhileRunning_ = false;
+    dueAt_ = system_.now_ + periodMs_;
+    task_();
+  } while (wokenWhileRunning_);
+  running_ = false;
 }
 
 HeadlessDialog* HeadlessWindowSystem::topDialog() const {

@@ -93,6 +93,31 @@ class HeadlessDialog : public DialogPeer {
   int result_ = 0;
 };
 
+// A worker on the test clock: due runs come as the test advances the clock,
+// and a wake runs the task at once on the caller's thread.
+class HeadlessWorker : public Worker {
+ public:
+  HeadlessWorker(HeadlessWindowSystem& system, std::function<void()> task);
+  ~HeadlessWorker() override;
+
+  void setPeriod(unsigned periodMs) override;
+  void wake() override;
+
+  unsigned period() const { return periodMs_; }
+
+ private:
+  friend class HeadlessWindowSystem;
+  std::optional<std::uint64_t> nextDue() const;
+  void run();
+
+  HeadlessWindowSystem& system_;
+  std::function<void()> task_;
+  unsigned periodMs_ = 0;
+  std::uint64_t dueAt_ = 0;
+  bool running_ = false;
+  bool wokenWhileRunning_ = false;
+};
+
 class HeadlessWindowSystem : public WindowSystem {
  public:
   using DialogScript = std::function<void(HeadlessDialog&)>;
@@ -106,6 +131,9 @@ class HeadlessWindowSystem : public WindowSystem {
   int messageBox(const std::u16string& text, const std::u16string& caption) override;
   std::optional<std::u16string> chooseFile(const FileChooserRequest& request) override;
   std::uint32_t milliseconds() override;
+  std::unique_ptr<Worker> startWorker(std::function<void()> task) override;
+  // Queued until the window thread's loop runs: the next advance of the clock.
+  void post(std::function<void()> task) override;
 
   // Each modal dialog that runs takes the next script and runs it while it is
   // open; the dialog must be ended by the script (a user action or EndDialog).
@@ -123,8 +151,12 @@ class HeadlessWindowSystem : public WindowSystem {
   // on the test clock, so timers tick inside their nested loops.
   void setModalDuration(unsigned milliseconds) { modalDurationMs_ = milliseconds; }
 
-  // Advances the clock, firing every due timer of every open dialog in time order.
+  // Advances the clock, firing every due timer of every open dialog and every
+  // due worker in time order; after each, what was posted to the window thread runs.
   void advance(unsigned milliseconds);
+
+  // The workers started and not yet ended, in the order started.
+  const std::vector<HeadlessWorker*>& workers() const { return workers_; }
 
   HeadlessDialog* topDialog() const;  // the innermost open dialog, or nullptr
 
@@ -136,11 +168,15 @@ class HeadlessWindowSystem : public WindowSystem {
 
  private:
   friend class HeadlessDialog;
+  friend class HeadlessWorker;
   void runDialogScript(HeadlessDialog& dialog);
+  void runPosted();
 
   std::deque<DialogScript> dialogScripts_;
   std::deque<std::optional<std::string>> fileAnswers_;
   std::vector<HeadlessDialog*> openDialogs_;
+  std::vector<HeadlessWorker*> workers_;
+  std::deque<std::function<void()>> posted_;
   std::uint64_t now_ = 0;
   unsigned modalDurationMs_ = 0;
 };

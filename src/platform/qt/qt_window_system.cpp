@@ -44,6 +44,12 @@ std::uint32_t QtWindowSystem::milliseconds() {
   return static_cast<std::uint32_t>(elapsed.count());
 }
 
+// A queued call to the application object runs in whichever event loop the
+// window thread runs next, the nested loops of dialogs included.
+void QtWindowSystem::post(std::function<void()> task) {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+}
+
 void QtWindowSystem::setShownHook(ShownHook hook) { shownHook_ = std::move(hook); }
 
 void QtWindowSystem::onNextShown(ShownHook action) { queuedActions_.push_back(std::move(action)); }

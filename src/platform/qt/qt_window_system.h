@@ -43,6 +43,7 @@ class QtWindowSystem : public WindowSystem {
   int messageBox(const std::u16string& text, const std::u16string& caption) override;
   std::optional<std::u16string> chooseFile(const FileChooserRequest& request) override;
   std::uint32_t milliseconds() override;
+  void post(std::function<void()> task) override;
 
   // Test hooks for driving real dialogs. Each time a template dialog, message
   // box or file dialog has been shown and its modal loop runs, the hook is

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/window/worker.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/file_chooser_request.h"
 #include "platform/window/geometry.h"
@@ -117,6 +118,9 @@ class WindowSystem {
   // A modal file dialog; the picked path in the program's backslash form, or nothing.
   virtual std::optional<std::u16string> chooseFile(const FileChooserRequest& request) = 0;
   virtual std::uint32_t milliseconds() = 0;  // the time handed to timer callbacks
+  // See worker.h. By default the task runs on a thread of its own, timed by the steady clock.
+  virtual std::unique_ptr<Worker> startWorker(std::function<void()> task);
+  virtual void post(std::function<void()> task) = 0;
 
  private:
   ResourceTable resources_;

@@ -1,0 +1,117 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "app/main_dlg.h"
+#include "app/resource_ids.h"
+#include "driver/winwave_driver.h"
+#include "platform/system/text_format.h"
+#include "platform/window/message_box.h"
+#include "player/module_library.h"
+#include "player/player_state.h"
+#include "settings/buffer_settings.h"
+
+namespace {
+
+constexpr int sliderPageSize = 10;
+
+// The host file name the library is handed for a play-list path.
+std::string hostFileName(const std::u16string& entry) {
+  char16_t path[pathBufferUnits] = {};
+  std::copy_n(entry.begin(), std::min<std::size_t>(entry.size(), pathBufferUnits - 1), path);
+  char fileName[fileNameBytes] = {};
+  NarrowCopy(path, fileName, pathBufferUnits);
+  return fileName;
+}
+
+void ReportSoundOutputFailure(int error) {
+  platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", WinWave_ErrorText(error)));
+}
+
+}  // namespace
+
+void CMainDlg::InitPlayer() {
+  BufferSettings.bufferMs = defaultBufferMs;
+  BufferSettings.refillPercent = defaultRefillPercent;
+  m_playback = std::make_unique<Playback>(static_cast<PlaybackObserver&>(*this));
+  if (m_mediaControls) m_playback->addObserver(*m_mediaControls);
+}
+
+void CMainDlg::PlaySelected() {
+  const int selected = m_list.GetCurSel();
+  if (selected == platform::LB_ERR) return;
+  m_playback->play(hostFileName(m_paths[selected]).c_str());
+}
+
+// There is no resume: the next play loads the selected entry again from its start.
+void CMainDlg::StopAndRewind() {
+  m_playback->stopAndRewind();
+  m_positionSlider.SetPos(0);
+}
+
+void CMainDlg::PlayPrevious() {
+  const int selected = m_list.GetCurSel();
+  if (selected == platform::LB_ERR || selected == 0) return;
+  m_list.SetCurSel(selected - 1);
+  PlaySelected();
+}
+
+void CMainDlg::PlayNext() {
+  const int selected = m_list.GetCurSel();
+  if (selected == platform::LB_ERR || selected + 1 == m_list.GetCount()) return;
+  m_list.SetCurSel(selected + 1);
+  PlaySelected();
+}
+
+// The user's moves of the slider reach the playback thread as seeks.
+void CMainDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) {
+  if (bar == &m_positionSlider) m_playback->seek(m_positionSlider.GetPos());
+  platform::Dialog::OnHScroll(code, position, bar);
+}
+
+void CMainDlg::songStarted(const SongShown& song) { ShowModule(song); }
+
+void CMainDlg::positionMoved(int position) { m_positionSlider.SetPos(position); }
+
+// The advance goes by the selection as it is now, not by the entry that
+// played: the list may have changed while the song played.
+void CMainDlg::songEnded() {
+  const int next = m_list.GetCurSel() + 1;
+  if (next >= m_list.GetCount()) return;
+  m_list.SetCurSel(next);
+  m_playback->follow(hostFileName(m_paths[next]).c_str());
+}
+
+// Loading into a library that is not running would crash it; the next play
+// tries again and tells the user again.
+void CMainDlg::startFailed(int error) {
+  ShowModule({});
+  ReportSoundOutputFailure(error);
+}
+
+// The device stopped for good in the middle of a song: the player stops as
+// pause does, and says so once. The next play tries the device again.
+void CMainDlg::deviceLost(int error) {
+  StopAndRewind();
+  ReportSoundOutputFailure(error);
+}
+
+// One line for each dry spell inside a song, with the settings that ran dry,
+// so that a user who hears a gap can see why.
+void CMainDlg::soundRanDry(std::uint64_t spells) {
+  for (; spells > 0; --spells) {
+    std::fprintf(stderr, "loomtune: the sound ran dry (buffer size %d ms, refill rate %d %%)\n",
+                 static_cast<int>(BufferSettings.bufferMs), static_cast<int>(BufferSettings.refillPercent));
+  }
+}
+
+void CMainDlg::ShowModule(const SongShown& song) {
+  platform::TrackBar& slider = m_positionSlider;
+  slider.SetRange(0, song.positions, false);
+  slider.SetPageSize(sliderPageSize);
+  SetDlgItemText(resource::informationText,
+                 song.loaded ? platform::formatText(u"Module name: %S\nNumber of samples: %d", song.name.c_str(),
+                                                    song.samples)
+                             : std::u16string());
+  slider.SetPos(song.position);
+}

@@ -1,0 +1,270 @@
+#include "player/playback.h"
+
+#include <mikmod.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "driver/winwave_driver.h"
+#include "platform/audio/wave_output.h"
+#include "platform/system/text.h"
+#include "player/module_library.h"
+#include "settings/playback_settings.h"
+
+namespace {
+
+// While a song's end has been mixed and the next one has not come, the device
+// is kept from running dry with this many buffers of silence, topped up this
+// often: a next song that comes late follows at most that much silence.
+constexpr int waitingBuffers = 2;
+unsigned waitingPeriod() { return static_cast<unsigned>(std::max(1, BufferSettings.bufferMs / 4 / 2)); }
+
+// The sound queued in the worst case when the top-up comes on time: four
+// whole buffers less one period. The device's pull may take half of it.
+std::int32_t slackMs() { return 4 * (BufferSettings.bufferMs / 4) - PlaybackTimerPeriod(); }
+
+std::u16string trimmed(const std::u16string& text) {
+  const auto first = text.find_first_not_of(u" \t");
+  if (first == std::u16string::npos) return {};
+  return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
+}
+
+std::u16string shownFileName(std::string_view fileName) {
+  return platform::decodeShownName(fileName.substr(fileName.rfind('/') + 1));
+}
+
+bool same(const BufferSettingsRecord& a, const BufferSettingsRecord& b) {
+  return a.bufferMs == b.bufferMs && a.refillPercent == b.refillPercent;
+}
+
+}  // namespace
+
+Playback::Playback(PlaybackObserver& window) : window_(window) {
+  const std::lock_guard<std::mutex> hold(library_);
+  WatchForSongEnds(PlaybackSettings.repeat ? nullptr : &watched_);
+  running_ = StartLibrary();
+  startedWith_ = BufferSettings;
+  worker_ = platform::startWorker([this] { run(); });
+}
+
+Playback::~Playback() {
+  worker_.reset();
+  self_.reset();
+  const std::lock_guard<std::mutex> hold(library_);
+  WatchForSongEnds(nullptr);
+  ShutDownLibrary(state_.module);
+}
+
+void Playback::addObserver(PlaybackObserver& observer) { observers_.push_back(&observer); }
+
+void Playback::removeObserver(PlaybackObserver& observer) { std::erase(observers_, &observer); }
+
+void Playback::play(const char* fileName) {
+  const ModuleBytes bytes = ReadModuleFile(fileName);
+  SongShown song;
+  int error = 0;
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    startLibrary(Tail::Cut);
+    if (running_) {
+      startSong(LoadModule(bytes), fileName);
+      song = shown();
+    } else {
+      std::strncpy(state_.fileName, fileName, sizeof state_.fileName - 1);
+      error = MikMod_errno;
+    }
+  }
+  announce(song, error);
+}
+
+void Playback::follow(const char* fileName) {
+  const ModuleBytes bytes = ReadModuleFile(fileName);
+  SongShown song;
+  int error = 0;
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    if (!running_ || !same(startedWith_, BufferSettings)) {
+      startLibrary(Tail::PlayOut);
+      error = running_ ? 0 : MikMod_errno;
+    }
+    if (running_) {
+      MODULE* next = LoadModule(bytes);
+      // Starting one module stops the other, and freeing the one that plays
+      // stops it: neither may take the ended song's queued tail with it.
+      WinWave_HoldQueue(true);
+      if (next) Player_Start(next);
+      Player_Free(state_.module);
+      WinWave_HoldQueue(false);
+      state_.module = nullptr;
+      startSong(next, fileName);
+      song = shown();
+    }
+  }
+  announce(song, error);
+}
+
+void Playback::stopAndRewind() {
+  const ModuleBytes bytes = ReadModuleFile(state_.fileName);
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    setPeriod(0);
+    startLibrary(Tail::Cut);
+    if (running_) state_.module = LoadModule(bytes);
+    Player_Stop();
+    Player_SetPosition(0);
+  }
+  tell([](PlaybackObserver& observer) { observer.stopped(); });
+}
+
+void Playback::seek(int position) {
+  const std::lock_guard<std::mutex> hold(library_);
+  if (mixing_) seekTo_ = position;
+}
+
+bool Playback::playing() const {
+  const std::lock_guard<std::mutex> hold(library_);
+  return state_.module != nullptr && Player_Active();
+}
+
+PlaybackSummary Playback::summary() const {
+  PlaybackSummary summary;
+  const std::lock_guard<std::mutex> hold(library_);
+  summary.playing = state_.module != nullptr && Player_Active();
+  summary.fileName = state_.fileName;
+  if (state_.module && state_.module->songname) {
+    summary.title = trimmed(platform::decodeWindows1252(state_.module->songname));
+  }
+  if (summary.title.empty() && !summary.fileName.empty()) summary.title = shownFileName(summary.fileName);
+  return summary;
+}
+
+std::set<std::string> Playback::moduleFileExtensions() const { return ModuleFileExtensions(); }
+
+std::u16string Playback::moduleFilePatterns() const { return ModuleFilePatterns(); }
+
+// A new start: whatever was told of the one before is no longer news.
+void Playback::startLibrary(Tail tail) {
+  ++song_;
+  mixing_ = false;
+  seekTo_.reset();
+  if (platform::WaveOutput* output = platform::waveOutput()) {
+    output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs() / 2)));
+  }
+  WinWave_HoldQueue(tail == Tail::PlayOut);
+  running_ = RestartLibrary(state_.module);
+  WinWave_HoldQueue(false);
+  startedWith_ = BufferSettings;
+  if (!running_) setPeriod(0);
+}
+
+void Playback::startSong(MODULE* module, const char* fileName) {
+  ++song_;
+  std::strncpy(state_.fileName, fileName, sizeof state_.fileName - 1);
+  state_.module = module;
+  Player_Start(module);
+  state_.run.start(module);
+  WinWave_FollowSong(module);
+  mixing_ = true;
+  endPublished_ = false;
+  lastPosition_ = -1;
+  seekTo_.reset();
+  setPeriod(static_cast<unsigned>(PlaybackTimerPeriod()));
+}
+
+SongShown Playback::shown() const {
+  const MODULE* module = state_.module;
+  if (!module) return {};
+  return {.loaded = true,
+          .name = module->songname ? module->songname : "",
+          .positions = module->numpos,
+          .samples = module->numsmp,
+          .position = module->sngpos};
+}
+
+// Mixing starts at once; with no module, the mixing finds the song ended and
+// the window moves on from its message loop.
+void Playback::announce(const SongShown& song, int error) {
+  if (!running_) {
+    tell([](PlaybackObserver& observer) { observer.stopped(); });
+    tell([error](PlaybackObserver& observer) { observer.startFailed(error); });
+    return;
+  }
+  worker_->wake();
+  tell([&song](PlaybackObserver& observer) { observer.songStarted(song); });
+}
+
+// Under library_, so that the playback thread's own change of the period
+// never comes after it for a song it no longer plays.
+void Playback::setPeriod(unsigned periodMs) {
+  period_ = periodMs;
+  worker_->setPeriod(periodMs);
+}
+
+Playback::News Playback::mixPeriod() {
+  News news{.song = song_, .position = std::nullopt};
+  MODULE* module = state_.module;
+  if (module != nullptr && Player_Active()) {
+    if (seekTo_) {
+      Player_SetPosition(static_cast<UWORD>(*seekTo_));
+      // The song goes on from where the user put it: moving back is no loop.
+      state_.run.start(module);
+      seekTo_.reset();
+    }
+    MikMod_Update();
+  } else {
+    WinWave_PadWithSilence(waitingBuffers);
+  }
+  if (module != nullptr && module->sngpos != lastPosition_) news.position = lastPosition_ = module->sngpos;
+  if (!endPublished_ && !(module != nullptr && Player_Active())) {
+    news.ended = endPublished_ = true;
+    worker_->setPeriod(waitingPeriod());
+  }
+  news.fault = WinWave_DeviceFault();
+  news.drySpells = WinWave_NewUnderruns();
+  return news;
+}
+
+void Playback::run() {
+  News news;
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    if (!running_ || !mixing_) return;
+    news = mixPeriod();
+  }
+  if (news.position || news.ended || news.fault != 0 || news.drySpells != 0) publish(news);
+}
+
+// One wake-up of the window thread carries whatever gathered meanwhile, so a
+// window thread held for long finds one piece of news, not a queue of them.
+void Playback::publish(const News& news) {
+  {
+    const std::lock_guard<std::mutex> hold(newsLock_);
+    if (news_.song != news.song) news_ = News{.song = news.song, .position = std::nullopt};
+    if (news.position) news_.position = news.position;
+    news_.ended = news_.ended || news.ended;
+    if (news.fault != 0) news_.fault = news.fault;
+    news_.drySpells += news.drySpells;
+    if (std::exchange(newsPosted_, true)) return;
+  }
+  platform::postToWindowThread([self = std::weak_ptr<Playback*>(self_)] {
+    if (const auto owner = self.lock()) (*owner)->deliver();
+  });
+}
+
+void Playback::deliver() {
+  News news;
+  {
+    const std::lock_guard<std::mutex> hold(newsLock_);
+    news = std::exchange(news_, News{});
+    newsPosted_ = false;
+  }
+  if (news.song != song_) return;
+  if (news.fault != 0) {
+    tell([&news](PlaybackObserver& observer) { observer.deviceLost(news.fault); });
+    return;
+  }
+  if (news.drySpells != 0) tell([&news](PlaybackObserver& observer) { observer.soundRanDry(news.drySpells); });
+  if (news.position) tell([&news](PlaybackObserver& observer) { observer.positionMoved(*news.position); });
+  if (news.ended) tell([](PlaybackObserver& observer) { observer.songEnded(); });
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/window/worker.h"
+#include "player/playback_observer.h"
+#include "player/player_state.h"
+#include "player/song_end_watch.h"
+#include "settings/buffer_settings.h"
+
+// The playing song is topped up each time refillPercent of the buffer has
+// played: multiplied first, then divided, truncating (800 ms and 75 % give 600 ms).
+inline std::int32_t PlaybackTimerPeriod() { return BufferSettings.bufferMs * BufferSettings.refillPercent / 100; }
+
+// Owns playback: the module library's session (started here, restarted for
+// each song the user asks for, shut down when this ends), the module, the
+// song's run and the mixing, which happens on a playback thread of its own so
+// that nothing the window thread does makes the sound wait. The library is
+// called from that thread and from the window thread only under one lock.
+//
+// The window asks for what it wants from the window thread; what happens is
+// told to the observers on the window thread, the window's first.
+class Playback {
+ public:
+  // Registers the drivers and loaders and starts the library; a failed start
+  // says nothing, as the user has asked for nothing yet: the first play tries
+  // again and tells.
+  explicit Playback(PlaybackObserver& window);
+  ~Playback();
+  Playback(const Playback&) = delete;
+  Playback& operator=(const Playback&) = delete;
+
+  void addObserver(PlaybackObserver& observer);
+  void removeObserver(PlaybackObserver& observer);
+
+  // A song the user asked for: what plays stops at once, the library starts
+  // again with the buffer settings, and the file's module plays from its
+  // start, its first buffers mixed at once.
+  void play(const char* fileName);
+  // The song after one that has been mixed to its end: it is queued behind
+  // what is still to be heard of that one, with no restart and no gap. When
+  // the buffer settings have changed since the library started, the tail
+  // plays out first and the library starts again with them.
+  void follow(const char* fileName);
+  // Stops at once; the file played last is loaded again, not started, at its
+  // first position. A library that fails to start here rests with no module.
+  void stopAndRewind();
+  // The user moved the position: the song goes on from there when next mixed.
+  void seek(int position);
+
+  bool playing() const;
+  PlaybackSummary summary() const;
+  const char* fileName() const { return state_.fileName; }  // the file played last; only the window thread sets it
+  // The file name extensions and the add dialog's patterns of the formats the library reads.
+  std::set<std::string> moduleFileExtensions() const;
+  std::u16string moduleFilePatterns() const;
+
+  // For tests: the module loaded last, read on the window thread between mixes.
+  const MODULE* module() const { return state_.module; }
+  unsigned mixingPeriod() const { return period_; }  // 0 while nothing is mixed
+
+ private:
+  // What the playback thread has to tell the window, gathered until the
+  // window thread takes it.
+  struct News {
+    std::uint64_t song = 0;  // the start it is of: news of an earlier one is dropped
+    std::optional<int> position;
+    bool ended = false;
+    int fault = 0;
+    std::uint64_t drySpells = 0;
+  };
+
+  enum class Tail { Cut, PlayOut };
+
+  // Under library_.
+  void startLibrary(Tail tail);
+  void startSong(MODULE* module, const char* fileName);
+  SongShown shown() const;
+  News mixPeriod();
+
+  void run();  // the playback thread's period
+  void setPeriod(unsigned periodMs);
+  void publish(const News& news);
+  void deliver();
+  void announce(const SongShown& song, int error);
+
+  template <typename Tell>
+  void tell(Tell told) {
+    told(window_);
+    for (PlaybackObserver* observer : std::vector<PlaybackObserver*>(observers_)) told(*observer);
+  }
+
+  PlaybackObserver& window_;
+  std::vector<PlaybackObserver*> observers_;
+
+  mutable std::mutex library_;  // every call of the module library, and what follows
+  PlayerStateRecord state_{};
+  const WatchedSong watched_{state_.module, state_.run};
+  bool running_ = false;  // the library has started
+  bool mixing_ = false;   // a song was started and neither stopped nor replaced
+  bool endPublished_ = false;
+  int lastPosition_ = -1;  // the position published last
+  std::optional<int> seekTo_;
+  std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only
+  BufferSettingsRecord startedWith_{};
+
+  std::mutex newsLock_;
+  News news_;
+  bool newsPosted_ = false;
+
+  unsigned period_ = 0;
+  std::shared_ptr<Playback*> self_ = std::make_shared<Playback*>(this);  // what the posted news find
+  std::unique_ptr<platform::Worker> worker_;                             // last: it ends first
+};
