@@ -17,7 +17,7 @@
 #include "per_module_benchmarks.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "returning_wave_output.h"
 #include "settings/playback_settings.h"
@@ -36,8 +36,8 @@ bool playFromStart(CMainDlg& dialog, const std::filesystem::path& module) {
   dialog.m_paths[0] = *path;
   dialog.m_list.SetCurSel(0);
   dialog.PlaySelected();
-  if (PlayerState.module == nullptr || !Player_Active()) return false;
-  PlayerState.module->wrap = 1;
+  if (dialog.m_playback->module() == nullptr || !Player_Active()) return false;
+  dialog.m_playback->module()->wrap = 1;
   return true;
 }
 

@@ -64,6 +64,11 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   // Settings.
   void OpenOptions();
 
+  // Puts the song's positions on the position slider and its name and sample
+  // count in the information text; with no song, the slider goes to 0 and
+  // the text is emptied.
+  void ShowModule(const SongShown& song);
+
   platform::Rect m_transportRect;
   platform::Rect m_playListRect;
   platform::StaticText m_transportStrip;
@@ -93,8 +98,4 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void deviceLost(int error) override;
   void soundRanDry(std::uint64_t spells) override;
 
-  // Puts the song's positions on the position slider and its name and sample
-  // count in the information text; with no song, the slider goes to 0 and
-  // the text is emptied.
-  void ShowModule(const SongShown& song);
 };

@@ -62,7 +62,7 @@ class Playback {
   std::u16string moduleFilePatterns() const;
 
   // For tests: the module loaded last, read on the window thread between mixes.
-  const MODULE* module() const { return state_.module; }
+  MODULE* module() const { return state_.module; }
   unsigned mixingPeriod() const { return period_; }  // 0 while nothing is mixed
 
  private:

@@ -19,7 +19,7 @@
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/text.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "support/headless_main_window.h"
 #include "support/test_pictures.h"
@@ -312,19 +312,17 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
     answerFileDialog(secondSong);
     dialog.AddFile();
     dialog.m_list.SetCurSel(0);
-    PlayerState.fileName[0] = '\0';
 
     tapCell(window, StripCell::Play);
-    EXPECT_STREQ(PlayerState.fileName, firstSong) << "play";
+    EXPECT_STREQ(dialog.m_playback->fileName(), firstSong) << "play";
     saveScreenshot(window, "main-window-playing.png");
     tapCell(window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
-    EXPECT_STREQ(PlayerState.fileName, secondSong);
+    EXPECT_STREQ(dialog.m_playback->fileName(), secondSong);
     tapCell(window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
-    EXPECT_STREQ(PlayerState.fileName, firstSong);
+    EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
 
-    PlayerState.lastPosition = 0;
     dialog.m_positionSlider.SetRange(0, 10, true);
     dialog.m_positionSlider.SetPos(5);
     tapCell(window, StripCell::Pause);

@@ -140,19 +140,19 @@ TEST_F(MainWindowTest, TransportCellsRunTheirCommands) {
 
     tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(window.timerRunning(99)) << "play";
-    EXPECT_STREQ(PlayerState.fileName, firstSong);
+    EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
 
     tapCell(dialog, window, StripCell::Pause);
     EXPECT_FALSE(window.timerRunning(99)) << "pause stops";
 
     tapCell(dialog, window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
-    EXPECT_STREQ(PlayerState.fileName, secondSong);
+    EXPECT_STREQ(dialog.m_playback->fileName(), secondSong);
     EXPECT_TRUE(window.timerRunning(99));
 
     tapCell(dialog, window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
-    EXPECT_STREQ(PlayerState.fileName, firstSong);
+    EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
 
     bool optionsShown = false;
     system.onNextDialog([&](HeadlessDialog& options) {

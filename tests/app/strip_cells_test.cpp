@@ -178,18 +178,17 @@ TEST_F(StripCellsTest, PlayDraggedToFastForwardRunsNothingUntilReleasedOnPlay) {
     dialog.AddFile();
     dialog.AddFile();
     dialog.m_list.SetCurSel(0);
-    PlayerState.fileName[0] = '\0';
 
     window.press(cellCentre(dialog, StripCell::Play));
     window.release(cellCentre(dialog, StripCell::FastForward));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "fast-forward moved the selection";
     EXPECT_FALSE(window.timerRunning(99)) << "play ran";
-    EXPECT_STREQ(PlayerState.fileName, "");
+    EXPECT_STREQ(dialog.m_playback->fileName(), "");
 
     window.press({100, 170});
     window.release(cellCentre(dialog, StripCell::Play));
     EXPECT_TRUE(window.timerRunning(99));
-    EXPECT_STREQ(PlayerState.fileName, "/usr/share/games/tecnoballz/musics/area1-game.mod");
+    EXPECT_STREQ(dialog.m_playback->fileName(), "/usr/share/games/tecnoballz/musics/area1-game.mod");
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
   });
 }

@@ -59,7 +59,7 @@ void lookWhenSettled(const ShownDialog& window, Outcome& outcome) {
   auto* list = qobject_cast<QListWidget*>(QtWindowSystem::controlWidget(window.dialog, resource::playList));
   for (int row = 0; list && row < list->count(); ++row) outcome.entries.push_back(list->item(row)->text());
   outcome.selected = list && !list->selectedItems().isEmpty() ? list->row(list->selectedItems().front()) : -1;
-  outcome.played = PlayerState.fileName;
+  outcome.played = dialog.m_playback->fileName();
   outcome.repeat = PlaybackSettings.repeat;
   test_support::shutDownLibrary();
   window.peer->end(platform::IDOK);

@@ -2,7 +2,7 @@
 #include <mikmod.h>
 
 #include "platform/system/text.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "support/player_fixture.h"
 
@@ -23,8 +23,8 @@ class LibraryStartFailureTest : public PlayerFixture {
  protected:
   // After a start that failed: no tick, no module, the slider at its start.
   static void expectRestsStopped(const CMainDlg& dialog, HeadlessDialog& window) {
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
   }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/playback_observer.h"
 #include "player/player_state.h"
 #include "support/player_fixture.h"

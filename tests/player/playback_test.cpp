@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "app/resource_ids.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 #include "support/player_fixture.h"
@@ -28,7 +28,7 @@ ShortSong quickSong(const std::string& name) { return {.songName = name}; }
 std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
 std::string playingSongName() {
-  return PlayerState.module && PlayerState.module->songname ? PlayerState.module->songname : "";
+  return dialog.m_playback->module() && dialog.m_playback->module()->songname ? dialog.m_playback->module()->songname : "";
 }
 
 using PlaybackTest = PlayerFixture;
@@ -58,7 +58,7 @@ TEST_P(PlaybackArithmetic, BufferLengthIsAQuarterAndThePeriodTheRefillShare) {
 
     dialog.PlaySelected();
 
-    EXPECT_EQ(window.timerPeriod(playbackTimerId), settings.periodMs);
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), settings.periodMs);
     const auto prepares = output.callsOf(WaveCall::PrepareHeader);
     ASSERT_EQ(prepares.size(), 5u);
     const std::uint32_t bytesPerMillisecond4 = 44100 * 4;  // 16-bit stereo frames at 44100 Hz
@@ -80,8 +80,8 @@ TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithoutA
     EXPECT_EQ(PlayerState.mainDlg, &dialog);
     EXPECT_EQ(PlayerState.slider, &dialog.m_positionSlider);
     EXPECT_EQ(deviceOpens(), 1u) << "the library plays through the program's driver";
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->module(), nullptr);
   });
 }
 
@@ -101,7 +101,7 @@ TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
       test_support::tapCell(dialog, window, StripCell::Play);
       windows.advance(5000);
 
-      EXPECT_FALSE(window.timerRunning(playbackTimerId));
+      EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
       EXPECT_EQ(informationText(window), u"as it was");
       EXPECT_TRUE(output.calls().empty()) << "the library was restarted";
       EXPECT_FALSE(Player_Active());
@@ -122,10 +122,10 @@ TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 7);
     EXPECT_EQ(dialog.m_positionSlider.GetPageSize(), 10);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_TRUE(window.timerRunning(playbackTimerId));
-    EXPECT_EQ(window.timerPeriod(playbackTimerId), 600u);
+    EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 600u);
     EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(PlayerState.fileName, song);
+    EXPECT_EQ(dialog.m_playback->fileName(), song);
   });
 }
 
@@ -184,7 +184,7 @@ TEST_F(PlaybackTest, TheTickFollowsTheSongOnTheSlider) {
     for (int tick = 0; tick < 6; ++tick) {
       playOnePeriod();
       const int position = dialog.m_positionSlider.GetPos();
-      EXPECT_EQ(position, PlayerState.module->sngpos);
+      EXPECT_EQ(position, dialog.m_playback->module()->sngpos);
       EXPECT_EQ(PlayerState.lastPosition, position);
       EXPECT_GE(position, last);
       last = position;
@@ -236,7 +236,7 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(playingSongName(), "Last");
-    EXPECT_EQ(PlayerState.module->sngpos, 0);
+    EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
   });
 }
 
@@ -287,15 +287,15 @@ TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
 
     window.moveTrackBar(resource::positionSlider, 30);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 30);
-    EXPECT_LT(PlayerState.module->sngpos, 5) << "the song moved before the tick";
+    EXPECT_LT(dialog.m_playback->module()->sngpos, 5) << "the song moved before the tick";
     playOnePeriod();
 
-    EXPECT_GE(PlayerState.module->sngpos, 30);
-    EXPECT_LE(PlayerState.module->sngpos, 33);
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), PlayerState.module->sngpos);
-    const int afterSeek = PlayerState.module->sngpos;
+    EXPECT_GE(dialog.m_playback->module()->sngpos, 30);
+    EXPECT_LE(dialog.m_playback->module()->sngpos, 33);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), dialog.m_playback->module()->sngpos);
+    const int afterSeek = dialog.m_playback->module()->sngpos;
     playOnePeriod();
-    EXPECT_GT(PlayerState.module->sngpos, afterSeek) << "the song goes on from there";
+    EXPECT_GT(dialog.m_playback->module()->sngpos, afterSeek) << "the song goes on from there";
     EXPECT_TRUE(Player_Active());
   });
 }
@@ -328,13 +328,13 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
     addFile(dialog, song);
     dialog.PlaySelected();
     for (int tick = 0; tick < 3; ++tick) playOnePeriod();
-    ASSERT_GT(PlayerState.module->sngpos, 0);
+    ASSERT_GT(dialog.m_playback->module()->sngpos, 0);
 
     test_support::tapCell(dialog, window, StripCell::Pause);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    ASSERT_NE(PlayerState.module, nullptr);
+    ASSERT_NE(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(playingSongName(), "Long") << "the file is loaded again, unstarted";
     const std::size_t writes = output.countOf(WaveCall::Write);
     windows.advance(5000);
@@ -342,9 +342,9 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
 
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(PlayerState.module->sngpos, 0);
+    EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
     playOnePeriod();
-    EXPECT_LE(PlayerState.module->sngpos, 3) << "playback resumed where it was paused";
+    EXPECT_LE(dialog.m_playback->module()->sngpos, 3) << "playback resumed where it was paused";
   });
 }
 
@@ -369,7 +369,7 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(informationText(window), informationFor(u"Played", 31));
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
   });
 }
 
@@ -378,9 +378,9 @@ TEST_F(PlaybackTest, PauseBeforeAnythingPlayedRestartsTheLibraryWithNoModule) {
     const std::size_t opens = deviceOpens();
     test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(deviceOpens(), opens + 1);
-    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
     windows.advance(5000);
     EXPECT_FALSE(Player_Active());
   });
@@ -426,7 +426,7 @@ TEST_P(NoNeighbour, ChangesNothingAndThePlayingModuleGoesOn) {
     dialog.PlaySelected();
     playOnePeriod();
     dialog.m_list.SetCurSel(GetParam().selection);
-    MODULE* playing = PlayerState.module;
+    MODULE* playing = dialog.m_playback->module();
     const int position = playing->sngpos;
     const std::size_t opens = deviceOpens();
 
@@ -434,7 +434,7 @@ TEST_P(NoNeighbour, ChangesNothingAndThePlayingModuleGoesOn) {
 
     EXPECT_EQ(dialog.m_list.GetCurSel(), GetParam().selection);
     EXPECT_EQ(deviceOpens(), opens);
-    EXPECT_EQ(PlayerState.module, playing);
+    EXPECT_EQ(dialog.m_playback->module(), playing);
     EXPECT_TRUE(Player_Active());
     playOnePeriod();
     EXPECT_GT(playing->sngpos, position);
@@ -457,7 +457,7 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
     addFile(dialog, playing);
     dialog.PlaySelected();
     playOnePeriod();
-    MODULE* module = PlayerState.module;
+    MODULE* module = dialog.m_playback->module();
     const std::size_t opens = deviceOpens();
 
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
@@ -485,9 +485,9 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
       const int position = module->sngpos;
       edit();
       EXPECT_EQ(deviceOpens(), opens);
-      EXPECT_EQ(PlayerState.module, module);
+      EXPECT_EQ(dialog.m_playback->module(), module);
       EXPECT_TRUE(Player_Active());
-      EXPECT_TRUE(window.timerRunning(playbackTimerId));
+      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
       playOnePeriod();
       EXPECT_GT(module->sngpos, position);
     }
@@ -511,11 +511,11 @@ TEST_F(PlaybackTest, TheAdvancePassesOverAMissingFileAndOneOfNoKnownFormat) {
       SCOPED_TRACE(entry);
       playOnePeriod();
       EXPECT_EQ(dialog.m_list.GetCurSel(), entry);
-      EXPECT_EQ(PlayerState.module, nullptr);
+      EXPECT_EQ(dialog.m_playback->module(), nullptr);
       EXPECT_EQ(informationText(window), u"");
       EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
       EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-      EXPECT_TRUE(window.timerRunning(playbackTimerId));
+      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
     }
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 3);

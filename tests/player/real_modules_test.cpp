@@ -202,7 +202,7 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
     addFile(dialog, path.string());
     dialog.PlaySelected();
-    ASSERT_NE(PlayerState.module, nullptr);
+    ASSERT_NE(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(informationText(window),
               informationFor(std::u16string(header->name.begin(), header->name.end()), header->sampleCount));
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), header->positionCount);
@@ -211,7 +211,7 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
     while (Player_Active() && ticks < tickLimit) {
       playOnePeriod();
       ++ticks;
-      EXPECT_EQ(dialog.m_positionSlider.GetPos(), std::min<int>(PlayerState.module->sngpos, header->positionCount));
+      EXPECT_EQ(dialog.m_positionSlider.GetPos(), std::min<int>(dialog.m_playback->module()->sngpos, header->positionCount));
     }
     EXPECT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
     EXPECT_GT(output.countOf(platform::WaveCall::Write), static_cast<std::size_t>(ticks));
@@ -220,7 +220,7 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
     const double tolerance = std::max(3.0, 0.05 * *expectedSeconds);
     EXPECT_NEAR(seconds, *expectedSeconds, tolerance) << "xmp's length against the seconds of sound until the end";
     std::printf("%s: ended after %.1f s of sound (library's song time %.2f s), xmp: %d s\n", path.filename().c_str(),
-                seconds, PlayerState.module->sngtime / 1024.0, *expectedSeconds);
+                seconds, dialog.m_playback->module()->sngtime / 1024.0, *expectedSeconds);
     RecordProperty("seconds", std::to_string(seconds));
     RecordProperty("xmp_seconds", std::to_string(*expectedSeconds));
   });

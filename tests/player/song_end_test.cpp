@@ -80,7 +80,7 @@ const Format fastTracker{"xm", ".xm", test_support::fastTrackerFile};
 const Format impulseTracker{"it", ".it", test_support::impulseTrackerFile};
 
 std::string playingSongName() {
-  return PlayerState.module && PlayerState.module->songname ? PlayerState.module->songname : "";
+  return dialog.m_playback->module() && dialog.m_playback->module()->songname ? dialog.m_playback->module()->songname : "";
 }
 
 class SongEndFixture : public PlayerFixture {
@@ -101,7 +101,7 @@ class SongEndFixture : public PlayerFixture {
     for (int tick = 0; tick < ticks && Player_Active(); ++tick) {
       playOnePeriod();
       const int position = dialog.m_positionSlider.GetPos();
-      if (position < PlayerState.module->numpos && positions.back() != position) {
+      if (position < dialog.m_playback->module()->numpos && positions.back() != position) {
         positions.push_back(position);
       }
     }
@@ -110,7 +110,7 @@ class SongEndFixture : public PlayerFixture {
 
   // With the song ended, the next tick moves the play list on.
   void expectTheFollowerNext(CMainDlg& dialog) {
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), PlayerState.module->numpos) << "the slider stands at the end";
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), dialog.m_playback->module()->numpos) << "the slider stands at the end";
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(playingSongName(), "Follower");
@@ -223,7 +223,7 @@ TEST_P(SongEndWithARestartPosition, EndsAfterTheLastPosition) {
       addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
       dialog.m_list.SetCurSel(0);
       dialog.PlaySelected();
-      ASSERT_EQ(PlayerState.module->reppos, GetParam().read);
+      ASSERT_EQ(dialog.m_playback->module()->reppos, GetParam().read);
 
       EXPECT_EQ(playWhileOn(dialog, tickLimit), (std::vector<int>{0, 1, 2}));
       ASSERT_FALSE(Player_Active());
@@ -249,7 +249,7 @@ TEST_F(SongEndWithWrap, ASongTheLibraryWrapsRoundEndsWhereItWouldStartAgain) {
     runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
       addSongAndFollower(dialog, songWith("Wrapped", {0, 0, 0}, {}));
       dialog.PlaySelected();
-      PlayerState.module->wrap = 1;
+      dialog.m_playback->module()->wrap = 1;
 
       const std::vector<int> positions = playWhileOn(dialog, tickLimit);
       if (repeat) {
@@ -283,8 +283,8 @@ TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
     addSongAndFollower(dialog, songWith("Moved", {0, 0, 0, 1}, {{1, lastRow, jumpTo(0)}}));
     dialog.PlaySelected();
     int ticks = 0;
-    while (PlayerState.module->sngpos < GetParam().movedAt && ticks++ < tickLimit) playOnePeriod();
-    ASSERT_EQ(PlayerState.module->sngpos, GetParam().movedAt);
+    while (dialog.m_playback->module()->sngpos < GetParam().movedAt && ticks++ < tickLimit) playOnePeriod();
+    ASSERT_EQ(dialog.m_playback->module()->sngpos, GetParam().movedAt);
 
     window.moveTrackBar(resource::positionSlider, GetParam().movedTo);
     EXPECT_EQ(playWhileOn(dialog, tickLimit), GetParam().positionsAfterTheMove);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "settings/buffer_settings.h"
 #include "support/player_fixture.h"
 

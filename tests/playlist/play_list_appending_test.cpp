@@ -14,7 +14,7 @@
 #include "platform/headless/headless_controls.h"
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
@@ -97,7 +97,7 @@ TEST_P(AppendingFiles, AppendsInOrderAndTellsOnceOfEachKindOfFault) {
     for (int i = 0; i < dialog.m_list.GetCount(); ++i) {
       EXPECT_EQ(DisplayName(dialog.m_paths[static_cast<std::size_t>(i)]), entries[static_cast<std::size_t>(i)]);
     }
-    EXPECT_FALSE(SongPlaying()) << "appending played";
+    EXPECT_FALSE(dialog.m_playback->playing()) << "appending played";
   });
   EXPECT_EQ(windows.messages, appendCase.messages(*this));
 }
@@ -200,8 +200,8 @@ TEST_F(PlayListAppendingTest, OpeningPlaysTheFirstEntryAppendedWhenNothingPlays)
     dialog.OpenFiles(handed({"gone.mod", "A.xm", "b.mod"}));
     EXPECT_EQ(namesOf(dialog), (std::vector<std::u16string>{u"c.S3M", u"A.xm", u"b.mod"}));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_TRUE(SongPlaying());
-    EXPECT_EQ(PlayerState.fileName, host("A.xm"));
+    EXPECT_TRUE(dialog.m_playback->playing());
+    EXPECT_EQ(dialog.m_playback->fileName(), host("A.xm"));
   });
   EXPECT_EQ(windows.messages.size(), 1u) << "the missing file is told";
 }
@@ -212,7 +212,7 @@ TEST_F(PlayListAppendingTest, OpeningNothingNewPlaysNothing) {
     dialog.AppendEntry(program("c.S3M"));
     dialog.OpenFiles(handed({"gone.mod"}));
     EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
-    EXPECT_FALSE(SongPlaying());
+    EXPECT_FALSE(dialog.m_playback->playing());
     EXPECT_EQ(deviceOpens(), opens) << "the library was started for a song";
   });
 }
@@ -224,16 +224,16 @@ TEST_F(PlayListAppendingTest, WhileASongPlaysTheNewEntriesComeInTurn) {
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
     addFile(dialog, playing);
     dialog.PlaySelected();
-    MODULE* const module = PlayerState.module;
+    MODULE* const module = dialog.m_playback->module();
     const auto opens = deviceOpens();
     dialog.OpenFiles(handed({"A.xm", "b.mod"}));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    EXPECT_EQ(PlayerState.module, module);
+    EXPECT_EQ(dialog.m_playback->module(), module);
     EXPECT_EQ(deviceOpens(), opens) << "the song started again";
-    EXPECT_TRUE(SongPlaying());
+    EXPECT_TRUE(dialog.m_playback->playing());
 
-    for (int tick = 0; tick < 100 && PlayerState.fileName != host("A.xm"); ++tick) playOnePeriod();
-    EXPECT_EQ(PlayerState.fileName, host("A.xm"));
+    for (int tick = 0; tick < 100 && dialog.m_playback->fileName() != host("A.xm"); ++tick) playOnePeriod();
+    EXPECT_EQ(dialog.m_playback->fileName(), host("A.xm"));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
   });
 }
@@ -247,7 +247,7 @@ TEST_F(PlayListAppendingTest, ADropOnTheListAppendsAndNeverPlays) {
     window.dropFiles(resource::playList, handed({"b.mod", "list.mpl"}));
     EXPECT_EQ(namesOf(dialog), (std::vector<std::u16string>{u"b.mod", u"gone.it", u"b.mod"}));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "with nothing playing, play plays the first file dropped";
-    EXPECT_FALSE(SongPlaying());
+    EXPECT_FALSE(dialog.m_playback->playing());
     EXPECT_EQ(deviceOpens(), opens) << "the library was started for a song";
     window.dropFiles(resource::positionSlider, handed({"A.xm"}));
     EXPECT_EQ(dialog.m_list.GetCount(), 3) << "only the list takes drops";

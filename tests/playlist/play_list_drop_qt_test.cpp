@@ -92,7 +92,6 @@ TEST_P(QtPlayListDrop, AppendsWhatTheFilesHoldAndPlaysNothing) {
       inner.dialog.reject();
     });
     dialog.AppendEntry(u"\\first.mod");
-    PlayerState.fileName[0] = '\0';
     auto* list = qobject_cast<QListWidget*>(QtWindowSystem::controlWidget(shown.dialog, resource::playList));
     ASSERT_NE(list, nullptr);
     // Qt hands drags only to widgets that accept drops.
@@ -103,7 +102,7 @@ TEST_P(QtPlayListDrop, AppendsWhatTheFilesHoldAndPlaysNothing) {
     EXPECT_EQ(entriesOf(*list), dropCase.entries);
     EXPECT_EQ(dialog.m_list.GetCurSel(), dropCase.entries.size() > 1 ? 1 : platform::LB_ERR)
         << "the first entry dropped is selected, as nothing plays";
-    EXPECT_STREQ(PlayerState.fileName, "") << "the drop played";
+    EXPECT_STREQ(dialog.m_playback->fileName(), "") << "the drop played";
     dialog.EndDialog(platform::IDOK);
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);

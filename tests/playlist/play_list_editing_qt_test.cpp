@@ -37,7 +37,6 @@ TEST(QtPlayListEditingTest, TappingAnEntryOnlySelectsIt) {
       const int index = dialog.m_list.AddString(name);
       dialog.m_paths[index] = std::u16string(u"\\usr\\share\\games\\tecnoballz\\musics\\") + name;
     }
-    PlayerState.fileName[0] = '\0';
     auto* list = qobject_cast<QListWidget*>(QtWindowSystem::controlWidget(window, resource::playList));
     ASSERT_NE(list, nullptr);
     QWidget* rows = list->viewport();
@@ -49,7 +48,7 @@ TEST(QtPlayListEditingTest, TappingAnEntryOnlySelectsIt) {
     QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(dialog.m_list.GetCurSel(), 2) << "a tap never deselects";
 
-    EXPECT_STREQ(PlayerState.fileName, "") << "a tap played something";
+    EXPECT_STREQ(dialog.m_playback->fileName(), "") << "a tap played something";
     EXPECT_EQ(dialogsOpened, 0u);
     EXPECT_EQ(dialog.m_pressedCell, -1) << "the press reached the window";
     EXPECT_TRUE(window.isVisible());

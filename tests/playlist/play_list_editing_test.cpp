@@ -321,13 +321,13 @@ TEST_F(AddFileTest, EditingWhilePlayingLeavesTheSongAlone) {
     dialog.AddFile();
     dialog.PlaySelected();
     ASSERT_TRUE(window.timerRunning(99));
-    const MODULE* playing = PlayerState.module;
+    const MODULE* playing = dialog.m_playback->module();
     dialog.AddFile();
     dialog.MoveUp();
     dialog.RemoveSelected();
     EXPECT_TRUE(window.timerRunning(99));
-    EXPECT_EQ(PlayerState.module, playing);
-    EXPECT_STREQ(PlayerState.fileName, "/usr/share/games/tecnoballz/musics/area1-game.mod");
+    EXPECT_EQ(dialog.m_playback->module(), playing);
+    EXPECT_STREQ(dialog.m_playback->fileName(), "/usr/share/games/tecnoballz/musics/area1-game.mod");
     EXPECT_EQ(entriesOf(dialog),
               (std::vector<Entry>{{u"area1-game.mod", u"\\usr\\share\\games\\tecnoballz\\musics\\area1-game.mod"}}));
   });

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "support/player_fixture.h"
 
@@ -21,7 +21,7 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
     addFile(dialog, song);
     dialog.PlaySelected();
-    MODULE* const playing = PlayerState.module;
+    MODULE* const playing = dialog.m_playback->module();
     ASSERT_NE(playing, nullptr);
     const auto opens = deviceOpens();
     const auto resets = output.countOf(WaveCall::Reset);
@@ -30,9 +30,9 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
 
     const auto stillPlaying = [&](const char* step) {
       SCOPED_TRACE(step);
-      EXPECT_EQ(PlayerState.module, playing);
+      EXPECT_EQ(dialog.m_playback->module(), playing);
       EXPECT_TRUE(Player_Active());
-      EXPECT_TRUE(window.timerRunning(playbackTimerId));
+      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
       EXPECT_EQ(deviceOpens(), opens);
       EXPECT_EQ(output.countOf(WaveCall::Reset), resets);
     };

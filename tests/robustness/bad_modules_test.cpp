@@ -17,7 +17,7 @@
 
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "robustness/module_corpus.h"
 #include "robustness/scramble.h"
@@ -57,17 +57,17 @@ class BadModuleFixture : public player_test::PlayerFixture {
         ADD_FAILURE() << "entry " << entry << " was not reached; the selection is " << dialog.m_list.GetCurSel();
         return loaded;
       }
-      if (PlayerState.module == nullptr) {
+      if (dialog.m_playback->module() == nullptr) {
         EXPECT_EQ(informationText(window), u"") << "something is shown of a module that did not load";
         EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
         EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-        EXPECT_TRUE(window.timerRunning(playbackTimerId)) << "no tick left to move on";
+        EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0)) << "no tick left to move on";
         playOnePeriod();
         continue;
       }
       ++loaded;
-      EXPECT_EQ(informationText(window), shownInformation(*PlayerState.module));
-      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), PlayerState.module->numpos);
+      EXPECT_EQ(informationText(window), shownInformation(*dialog.m_playback->module()));
+      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), dialog.m_playback->module()->numpos);
       for (int tick = 0; tick < ticksOfALoadedCopy && dialog.m_list.GetCurSel() == entry && Player_Active(); ++tick) {
         playOnePeriod();
       }

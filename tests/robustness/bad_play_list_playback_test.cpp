@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "robustness/play_list_corpus.h"
 #include "robustness/scramble.h"
@@ -42,7 +42,7 @@ TEST_F(BadPlayListPlayback, EveryEntryIsPassedOverAndAGoodListPlaysAfterwards) {
       test_support::tapCell(dialog, window, StripCell::Play);
       for (int entry = 0; entry < dialog.m_list.GetCount(); ++entry) {
         ASSERT_EQ(dialog.m_list.GetCurSel(), entry);
-        EXPECT_EQ(PlayerState.module, nullptr) << "entry " << entry << " loaded a module";
+        EXPECT_EQ(dialog.m_playback->module(), nullptr) << "entry " << entry << " loaded a module";
         EXPECT_EQ(informationText(window), u"");
         EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
         playOnePeriod();
@@ -51,7 +51,7 @@ TEST_F(BadPlayListPlayback, EveryEntryIsPassedOverAndAGoodListPlaysAfterwards) {
       EXPECT_EQ(deviceOpens(), opens + static_cast<std::size_t>(dialog.m_list.GetCount())) << "an entry was not tried";
       EXPECT_EQ(windows.messages.size(), expected.overCapacity ? 1u : 0u);
       test_support::tapCell(dialog, window, StripCell::Pause);
-      EXPECT_FALSE(window.timerRunning(playbackTimerId));
+      EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
     }
 
     windows.messages.clear();

@@ -15,7 +15,7 @@
 
 #include "driver/winwave_driver.h"
 #include "platform/system/text.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "player/player_state.h"
 #include "support/counting_memory.h"
 #include "support/player_fixture.h"
@@ -139,7 +139,7 @@ class DeviceFaultFixture : public player_test::PlayerFixture {
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(songName, 31));
-    EXPECT_EQ(window.timerPeriod(playbackTimerId), static_cast<unsigned>(PlaybackTimerPeriod()));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), static_cast<unsigned>(PlaybackTimerPeriod()));
     const std::size_t writes = output.countOf(WaveCall::Write);
     playOnePeriod();
     EXPECT_GT(output.countOf(WaveCall::Write), writes) << "nothing reached the device";
@@ -212,8 +212,8 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
       EXPECT_TRUE(windows.messages.empty());
     }
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId)) << "a tick runs after a failed start";
-    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0)) << "a tick runs after a failed start";
+    EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_FALSE(output.isOpen()) << "the device was left open";
@@ -230,7 +230,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
       test_support::tapCell(dialog, window, StripCell::Play);
       ASSERT_EQ(windows.messages.size(), messages + 1);
       EXPECT_EQ(windows.messages.back(), told.front());
-      EXPECT_FALSE(window.timerRunning(playbackTimerId));
+      EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
       EXPECT_FALSE(Player_Active());
       fault.heal(output);
     }
@@ -313,7 +313,7 @@ TEST_P(DeviceLost, IsToldOnceAndThePlayerStopsAsPauseDoes) {
     playOnePeriod();
 
     EXPECT_EQ(windows.messages, std::vector<std::u16string>{failureMessage(MMERR_OPENING_AUDIO)});
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
@@ -352,7 +352,7 @@ TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTh
 
     test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(output.queuedBuffers(), 0u);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
     expectPlays(dialog, window, u"Middle");
     EXPECT_TRUE(windows.messages.empty());
   });

@@ -7,7 +7,7 @@
 
 #include "app/resource_ids.h"
 #include "platform/audio/scripted_wave_output.h"
-#include "player/playback_controller.h"
+#include "player/playback.h"
 #include "settings/buffer_settings.h"
 #include "support/headless_main_window.h"
 #include "support/player_fixture.h"
@@ -50,7 +50,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
     std::size_t writesWhileOpen = 0;
     std::size_t opensByTheStop = 0;
     windows.onNextDialog([&](HeadlessDialog& options) {
-      timerRunningWhileOpen = window.timerRunning(playbackTimerId);
+      timerRunningWhileOpen = (dialog.m_playback->mixingPeriod() != 0);
       playingWhileOpen = Player_Active();
       sliderWhileOpen = sliderPosition(window);
       queuedWhileOpen = output.queuedBuffers();
@@ -75,7 +75,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
     // Closing does not start playback again; nothing is mixed or written.
     output.clearCalls();
     windows.advance(5000);
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(output.countOf(WaveCall::Write), 0u);
     EXPECT_EQ(output.countOf(WaveCall::Open), 0u);
@@ -84,7 +84,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
 
     tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(window.timerPeriod(playbackTimerId), 1000u);
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 1000u);
     const auto prepares = output.callsOf(WaveCall::PrepareHeader);
     ASSERT_EQ(prepares.size(), 5u);
     for (const auto& prepare : prepares) EXPECT_EQ(prepare.bufferLength, bufferBytes(2000));
@@ -122,7 +122,7 @@ TEST_F(OpenOptions, WithNothingPlayedYetTheDialogStillOpens) {
     tapCell(dialog, window, StripCell::List);
     EXPECT_EQ(shownBuffer, 800);
     EXPECT_FALSE(window.isEnded());
-    EXPECT_FALSE(window.timerRunning(playbackTimerId));
+    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
   });
   EXPECT_EQ(windows.dialogsShown, (std::vector<int>{resource::mainDialog, resource::optionsDialog}));
 }

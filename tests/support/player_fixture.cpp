@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "app/resource_ids.h"
-#include "player/playback_controller.h"
-#include "player/player_state.h"
+#include "player/playback.h"
 #include "support/library_shutdown.h"
 
 namespace player_test {
