@@ -10,10 +10,11 @@
 player_priority=()
 if nice -n -10 true 2>/dev/null; then player_priority=(nice -n -10); fi
 
-# Starts the player with SDL's backend $1 and waits for its main window.
+# Starts the player with SDL's backend $1, handing it the files after it, and
+# waits for its main window.
 start_player() {
   SDL_AUDIODRIVER=$1 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "${player_priority[@]}" "$loomtune" \
-    >"$work/player.log" 2>&1 &
+    "${@:2}" >"$work/player.log" 2>&1 &
   player_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
   eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -1,12 +1,15 @@
-// Writes two songs of one steady tone each into the folder given on the
-// command line, for tests that check a recording of the sound: low.mod at C-2
-// (261.6 Hz) and high.mod at G-2 (392 Hz). Each sounds for 3.24 s and is then
-// silent for the last 600 ms of the song. Moving on to the next song stops the
-// device at once, dropping what is still queued (up to 400 ms at the default
-// buffer settings), so only that silence may be lost: in a recording, each
-// song's sound lasts exactly 3.24 s.
+// Writes songs of one steady tone each into the folder given on the command
+// line, for tests that check a recording of the sound:
+// - low.mod at C-2 (261.6 Hz) and high.mod at G-2 (392 Hz). Each sounds for
+//   3.24 s and is then silent for the last 600 ms of the song.
+// - with "seams" after the folder: seam-1.mod to seam-8.mod, of C-2 and G-2 in
+//   turn, loud up to their last row, of 40 to 64 rows of 60 ms (so that their
+//   ends fall at different points of the player's period). "seams" prints each
+//   one's tone and length as HZ:LENGTH_MS, in order.
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "support/module_writer.h"
 
@@ -29,18 +32,50 @@ test_support::ModuleSpec toneSong(const char* name, int note) {
           .orders = {0}};
 }
 
-bool writeSong(const std::filesystem::path& path, const char* name, int note) {
-  return test_support::writeFile(path, test_support::protrackerFile(toneSong(name, note)));
+// The tone sounds up to the end of row `rows`, where the song breaks to a
+// position it does not have: it ends there, on its loudest.
+test_support::ModuleSpec seamSong(const char* name, int note, int rows) {
+  test_support::Pattern pattern;
+  pattern.rows[0][0] = {.effect = test_support::effectSpeed, .parameter = ticksPerRow};
+  pattern.rows[0][1] = {.note = note, .sample = 1};
+  if (rows < test_support::rowsPerPattern) pattern.rows[rows - 1][0] = {.effect = test_support::effectPatternBreak};
+  return {.songName = name,
+          .samples = {{.name = "square", .waveform = test_support::Waveform::Square}},
+          .patterns = {pattern},
+          .orders = {0}};
+}
+
+bool writeSong(const std::filesystem::path& path, const test_support::ModuleSpec& song) {
+  return test_support::writeFile(path, test_support::protrackerFile(song));
+}
+
+constexpr int lowNote = 13, highNote = 20;
+constexpr double lowHz = 261.6, highHz = 392.0;
+constexpr int rowMs = 60;
+
+bool writeSeamSongs(const std::filesystem::path& folder) {
+  constexpr std::array<int, 8> rows{64, 57, 50, 43, 61, 54, 47, 40};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const bool low = k % 2 == 0;
+    const std::string name = "seam-" + std::to_string(k + 1) + ".mod";
+    if (!writeSong(folder / name, seamSong(name.c_str(), low ? lowNote : highNote, rows[k]))) return false;
+    std::printf("%s%.1f:%d", k == 0 ? "" : " ", low ? lowHz : highHz, rows[k] * rowMs);
+  }
+  std::puts("");
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  const bool seams = argc == 3 && std::string(argv[2]) == "seams";
+  if (argc != 2 && !seams) {
+    std::fprintf(stderr, "usage: %s FOLDER [seams]\n", argv[0]);
     return 2;
   }
   const std::filesystem::path folder = argv[1];
-  const bool written = writeSong(folder / "low.mod", "Low song", 13) && writeSong(folder / "high.mod", "High song", 20);
+  if (seams) return writeSeamSongs(folder) ? 0 : 1;
+  const bool written = writeSong(folder / "low.mod", toneSong("Low song", lowNote)) &&
+                       writeSong(folder / "high.mod", toneSong("High song", highNote));
   return written ? 0 : 1;
 }

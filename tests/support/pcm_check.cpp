@@ -13,6 +13,10 @@
 //       the recording holds songs of these tones in this order and nothing
 //       else, none with a gap inside, each lasting LENGTH_MS within 1 % where
 //       given; "song N FROM TO HZ" for each, then "passed" or the fault (exit 1)
+//   loomtune_pcm_check seams FILE MAX_SEAM_MS HZ:LENGTH_MS...
+//       as songs, with no gap of MAX_SEAM_MS inside a song, and with at most
+//       MAX_SEAM_MS of silence between one song and the next ("seam N MS" for
+//       each); a length may be off by one block of the tone analysis more
 //
 // Exit status 2: bad arguments or an unreadable file.
 #include <cmath>
@@ -99,7 +103,17 @@ __attribute__((format(printf, 1, 2))) int fault(const char* format, ...) {
   return 1;
 }
 
-int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::vector<ExpectedSong>& expected) {
+int checkSeams(const std::vector<test_support::ToneStretch>& songs, double maximumSeamMs) {
+  for (std::size_t i = 1; i < songs.size(); ++i) {
+    const double seamMs = framesToMilliseconds(songs[i].range.begin) - framesToMilliseconds(songs[i - 1].range.end);
+    std::printf("seam %zu %.1f\n", i, seamMs);
+    if (seamMs > maximumSeamMs) return fault("%.1f ms of silence between song %zu and song %zu", seamMs, i, i + 1);
+  }
+  return 0;
+}
+
+int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::vector<ExpectedSong>& expected,
+               bool seams) {
   const auto songs = test_support::mergeRepeatedTones(test_support::findToneStretches(recording));
   for (std::size_t i = 0; i < songs.size(); ++i) {
     printRange(("song " + std::to_string(i + 1)).c_str(), songs[i].range);
@@ -120,10 +134,16 @@ int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::ve
                    framesToMilliseconds(gaps.front().begin), framesToMilliseconds(gaps.front().size()));
     }
     const double lengthMs = framesToMilliseconds(song.range.size());
-    if (expected[i].lengthMs && std::abs(lengthMs - *expected[i].lengthMs) > lengthTolerance * *expected[i].lengthMs) {
+    // Where one tone follows another with no silence between, the change is
+    // found within one block of the tone analysis.
+    const double toleranceMs =
+        expected[i].lengthMs.value_or(0.0) * lengthTolerance +
+        (seams ? framesToMilliseconds(test_support::ToneOptions{}.blockFrames) : 0.0);
+    if (expected[i].lengthMs && std::abs(lengthMs - *expected[i].lengthMs) > toleranceMs) {
       return fault("song %zu: lasts %.1f ms where %.1f ms was expected", i + 1, lengthMs, *expected[i].lengthMs);
     }
   }
+  if (seams && checkSeams(songs, minimumGapMs) != 0) return 1;
   std::puts("passed");
   return 0;
 }
@@ -134,7 +154,8 @@ int usage() {
       "       loomtune_pcm_check gaps FILE MIN_GAP_MS [FROM_MS TO_MS]\n"
       "       loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS\n"
       "       loomtune_pcm_check tones FILE\n"
-      "       loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...\n",
+      "       loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...\n"
+      "       loomtune_pcm_check seams FILE MAX_SEAM_MS HZ:LENGTH_MS...\n",
       stderr);
   return badUse;
 }
@@ -179,14 +200,14 @@ int run(const std::string& command, const std::vector<std::string>& arguments) {
     }
     return checkGaps(*recording, *minimumGapMs, range);
   }
-  if (command == "songs" && arguments.size() >= 3) {
+  if ((command == "songs" || command == "seams") && arguments.size() >= 3) {
     std::vector<ExpectedSong> expected;
     for (std::size_t i = 2; i < arguments.size(); ++i) {
       const auto song = expectedSong(arguments[i]);
       if (!song) return usage();
       expected.push_back(*song);
     }
-    return checkSongs(*recording, *minimumGapMs, expected);
+    return checkSongs(*recording, *minimumGapMs, expected, command == "seams");
   }
   return usage();
 }
