@@ -13,6 +13,6 @@ class CMainApp {
   // Runs the main window modally; false, so no message loop of the application's own follows.
   bool InitInstance();
 
-  CMainDlg* m_pMainWnd = nullptr;                 // the main window while it runs
+  CMainDlg* m_pMainWnd = nullptr;               // the main window while it runs
   PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows the main window's playback when set
 };

@@ -97,5 +97,4 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void startFailed(int error) override;
   void deviceLost(int error) override;
   void soundRanDry(std::uint64_t spells) override;
-
 };

@@ -110,8 +110,8 @@ void CMainDlg::ShowModule(const SongShown& song) {
   slider.SetRange(0, song.positions, false);
   slider.SetPageSize(sliderPageSize);
   SetDlgItemText(resource::informationText,
-                 song.loaded ? platform::formatText(u"Module name: %S\nNumber of samples: %d", song.name.c_str(),
-                                                    song.samples)
-                             : std::u16string());
+                 song.loaded
+                     ? platform::formatText(u"Module name: %S\nNumber of samples: %d", song.name.c_str(), song.samples)
+                     : std::u16string());
   slider.SetPos(song.position);
 }

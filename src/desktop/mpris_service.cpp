@@ -4,10 +4,10 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
-#include "desktop/mpris_adaptors.h"
-#include "desktop/mpris_metadata.h"
 #include "app/main_app.h"
 #include "app/main_dlg.h"
+#include "desktop/mpris_adaptors.h"
+#include "desktop/mpris_metadata.h"
 
 namespace desktop {
 namespace {

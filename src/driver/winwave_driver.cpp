@@ -1,9 +1,10 @@
 #include "driver/winwave_driver.h"
 
-#include "driver/winwave_state.h"
-
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include "driver/winwave_state.h"
 
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
 
@@ -121,7 +122,8 @@ void WinWave_PadWithSilence(int count) noexcept {
   const int silence = md_mode & DMODE_16BITS ? 0 : 0x80;
   while (WinWaveState.queuedCount.load() < std::min(count, WINWAVE_BUFFERS)) {
     const std::uint16_t n = WinWaveState.nextBuffer;
-    std::memset(WinWaveState.buffers[n], silence, WinWaveState.bufferBytes);
+    const std::uint32_t pending = std::exchange(WinWaveState.pendingBytes, 0);
+    std::memset(WinWaveState.buffers[n] + pending, silence, WinWaveState.bufferBytes - pending);
     queue(n, WinWaveState.bufferBytes);
     WinWaveState.queuedCount.fetch_add(1);
   }
@@ -157,20 +159,29 @@ int WinWave_Init() noexcept {
 
   md_mode |= DMODE_SOFT_SNDFX | DMODE_SOFT_MUSIC;
   WinWaveState.nextBuffer = 0;
+  WinWaveState.pendingBytes = 0;
   WinWaveState.queuedCount.store(0);
   WinWaveState.underrunsTold = output->underrunCount();
   return VC_Init();
 }
 
 // Mixes one buffer for each free slot of the ring, at most five per call: a
-// device that gives buffers back while this runs must not keep it mixing.
+// device that gives buffers back while this runs must not keep it mixing. A
+// buffer that the song's end leaves part-filled waits for the next song.
 void WinWave_Update() noexcept {
   if (WinWaveState.queuedCount.load() >= WINWAVE_BUFFERS) return;
   for (int mixed = 0; mixed < WINWAVE_BUFFERS; ++mixed) {
     const std::uint16_t n = WinWaveState.nextBuffer;
-    const ULONG written = mixUntilSongEnds(WinWaveState.buffers[n], WinWaveState.bufferBytes);
-    if (written == 0) return;
-    queue(n, written);
+    const std::uint32_t pending = WinWaveState.pendingBytes;
+    const ULONG written = mixUntilSongEnds(WinWaveState.buffers[n] + pending, WinWaveState.bufferBytes - pending);
+    if (written == 0 && pending == 0) return;
+    const std::uint32_t filled = pending + static_cast<std::uint32_t>(written);
+    if (filled < WinWaveState.bufferBytes && songOver()) {
+      WinWaveState.pendingBytes = filled;
+      return;
+    }
+    WinWaveState.pendingBytes = 0;
+    queue(n, filled);
     if (WinWaveState.queuedCount.fetch_add(1) + 1 >= WINWAVE_BUFFERS) return;
   }
 }
@@ -181,7 +192,10 @@ void WinWave_DoneCallback(platform::WaveOutHandle, std::uint32_t message, std::u
 }
 
 void WinWave_PlayStop() noexcept {
-  if (WinWaveState.device != nullptr && !WinWaveState.holdQueue) platform::waveOutput()->reset(WinWaveState.device);
+  if (WinWaveState.device != nullptr && !WinWaveState.holdQueue) {
+    platform::waveOutput()->reset(WinWaveState.device);
+    WinWaveState.pendingBytes = 0;
+  }
   VC_PlayStop();
 }
 

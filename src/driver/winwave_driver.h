@@ -16,15 +16,17 @@ void WinWave_SetBufferLength(std::int32_t milliseconds) noexcept;
 
 // Mixing stops where the module's song ends (its position at or past its last),
 // inside a buffer too, so that what follows is not the mixer's ringing on but
-// the next song. Null mixes on regardless.
+// the next song: that buffer is written once the next song has filled it, or
+// once it is padded with silence. Null mixes on regardless.
 void WinWave_FollowSong(const MODULE* module) noexcept;
 
 // While held, PlayStop leaves the queued sound to play out: a song started
 // behind one that has ended follows its tail instead of cutting it.
 void WinWave_HoldQueue(bool hold) noexcept;
 
-// Writes silent buffers until `count` of the ring's five are queued, so that
-// the device does not run dry while nothing is mixed.
+// Writes the buffer a song's end left part-filled, the rest silent, and
+// silent buffers until `count` of the ring's five are queued, so that the
+// device does not run dry while nothing is mixed.
 void WinWave_PadWithSilence(int count) noexcept;
 
 // The driver's operations, called by the library through WinWave_Driver.

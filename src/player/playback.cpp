@@ -18,7 +18,7 @@ namespace {
 // is kept from running dry with this many buffers of silence, topped up this
 // often: a next song that comes late follows at most that much silence.
 constexpr int waitingBuffers = 2;
-unsigned waitingPeriod() { return static_cast<unsigned>(std::max(1, BufferSettings.bufferMs / 4 / 2)); }
+unsigned waitingPeriod() { return static_cast<unsigned>(std::max(1, BufferSettings.bufferMs / 4 / 4)); }
 
 // The sound queued in the worst case when the top-up comes on time: four
 // whole buffers less one period. The device's pull may take half of it.

@@ -5,11 +5,11 @@
 
 // What the window shows of a song, copied from the module when it started.
 struct SongShown {
-  bool loaded = false;    // false when the file held no module
-  std::string name;       // the song's name, 8-bit text as the module holds it
-  int positions = 0;      // song positions
+  bool loaded = false;  // false when the file held no module
+  std::string name;     // the song's name, 8-bit text as the module holds it
+  int positions = 0;    // song positions
   int samples = 0;
-  int position = 0;       // where the song starts
+  int position = 0;  // where the song starts
 };
 
 // What plays, as the desktop's media controls show it.

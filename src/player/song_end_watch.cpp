@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-
 void SongRun::start(const MODULE* module) {
   *this = SongRun{};
   m_module = module;

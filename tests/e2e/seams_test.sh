@@ -23,8 +23,8 @@ here=$(dirname "$0")
 . "$here/sound_server_player.sh"
 
 max_seam_ms=20
-# Beyond the device's own latency (the pull, up to 93 ms, and the server's
-# buffer), what the player may add between a tap and its effect.
+# Beyond the device's own latency (one pull of SDL's, and the server's buffer),
+# what the player may add between a tap and its effect.
 max_player_ms=50
 
 fail() {
@@ -93,28 +93,28 @@ recording_silent_after() {
 }
 sleep_until_silent() { wait_until 10 recording_silent_after "$1" || fail "the sound did not stop"; }
 
+# $1: the setting's name, $2: SDL's pull at that setting in milliseconds.
 check_taps() {
-  local setting=$1 heard silent
+  local setting=$1 device_ms=$(($(server_latency_ms) + $2)) heard silent
   heard=$(ms_after_tap 0 first)
   sleep_until_heard_for_a_while
   silent=$(ms_after_tap 1 last)
-  echo "$setting: play heard after $heard ms, pause silent after $silent ms"
+  echo "$setting: play heard after $heard ms, pause silent after $silent ms (the device's latency $device_ms ms)"
   [ "$heard" -le $((device_ms + max_player_ms)) ] || fail "$setting: play heard after $heard ms"
   [ "$silent" -le $((device_ms + max_player_ms)) ] || fail "$setting: pause silent after $silent ms"
 }
 sleep_until_heard_for_a_while() { wait_until 5 recording_grew_past "$work/recording.raw" $(($(recording_size "$work/recording.raw") + 88200)); }
 
-# The device's own latency: the server's stream buffer as PulseAudio reports it for the player's stream.
-device_latency_ms() {
-  pactl list sink-inputs | awk '/Latency:/ { printf "%.0f\n", ($2 + $6) / 1000; exit }'
+# The server's latency for the player's stream, as PulseAudio reports it.
+server_latency_ms() {
+  pactl list sink-inputs | awk '/(Buffer|Sink) Latency:/ { usec += $3 } END { printf "%.0f\n", usec / 1000 }'
 }
 
 activate_main_window() { xdotool windowactivate --sync "$window" 2>/dev/null || true; }
 
+# 4096 frames at the defaults; 2048 at 3000 ms / 95 %, whose slack is 150 ms.
 sleep_until_heard_for_a_while
-device_ms=$(device_latency_ms)
-echo "device latency at the defaults: $device_ms ms"
-check_taps "800 ms / 75 %"
+check_taps "800 ms / 75 %" 93
 
 open_dialog click_transport_cell 4 '^Song Options$'
 wait_for_focus "$dialog"
@@ -123,11 +123,9 @@ wait_until 20 dialog_closed '^Song Options$' || fail "options stayed open"
 activate_main_window
 click_transport_cell 0
 sleep_until_heard_for_a_while
-device_ms=$(device_latency_ms)
-echo "device latency at 3000 ms / 95 %: $device_ms ms"
 click_transport_cell 1
 sleep_until_silent "$(recording_size "$work/recording.raw")"
-check_taps "3000 ms / 95 %"
+check_taps "3000 ms / 95 %" 46
 
 stop_player
 echo "seams test passed"

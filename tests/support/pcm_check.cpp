@@ -19,6 +19,7 @@
 //       each); a length may be off by one block of the tone analysis more
 //
 // Exit status 2: bad arguments or an unreadable file.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -103,11 +104,21 @@ __attribute__((format(printf, 1, 2))) int fault(const char* format, ...) {
   return 1;
 }
 
-int checkSeams(const std::vector<test_support::ToneStretch>& songs, double maximumSeamMs) {
+// Where one tone follows another, the analysis may leave the block between
+// them to neither: the silence there is looked for in the sound itself.
+int checkSeams(const PcmRecording& recording, const std::vector<test_support::ToneStretch>& songs,
+               double maximumSeamMs) {
+  const std::size_t block = test_support::ToneOptions{}.blockFrames;
   for (std::size_t i = 1; i < songs.size(); ++i) {
-    const double seamMs = framesToMilliseconds(songs[i].range.begin) - framesToMilliseconds(songs[i - 1].range.end);
-    std::printf("seam %zu %.1f\n", i, seamMs);
-    if (seamMs > maximumSeamMs) return fault("%.1f ms of silence between song %zu and song %zu", seamMs, i, i + 1);
+    const FrameRange seam{songs[i - 1].range.end > block ? songs[i - 1].range.end - block : 0,
+                          songs[i].range.begin + block};
+    double longestMs = 0.0;
+    for (const FrameRange& gap : test_support::findSilenceGaps(recording, seam, 1)) {
+      longestMs = std::max(longestMs, framesToMilliseconds(gap.size()));
+    }
+    std::printf("seam %zu %.1f\n", i, longestMs);
+    if (longestMs > maximumSeamMs)
+      return fault("%.1f ms of silence between song %zu and song %zu", longestMs, i, i + 1);
   }
   return 0;
 }
@@ -136,14 +147,13 @@ int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::ve
     const double lengthMs = framesToMilliseconds(song.range.size());
     // Where one tone follows another with no silence between, the change is
     // found within one block of the tone analysis.
-    const double toleranceMs =
-        expected[i].lengthMs.value_or(0.0) * lengthTolerance +
-        (seams ? framesToMilliseconds(test_support::ToneOptions{}.blockFrames) : 0.0);
+    const double toleranceMs = expected[i].lengthMs.value_or(0.0) * lengthTolerance +
+                               (seams ? framesToMilliseconds(test_support::ToneOptions{}.blockFrames) : 0.0);
     if (expected[i].lengthMs && std::abs(lengthMs - *expected[i].lengthMs) > toleranceMs) {
       return fault("song %zu: lasts %.1f ms where %.1f ms was expected", i + 1, lengthMs, *expected[i].lengthMs);
     }
   }
-  if (seams && checkSeams(songs, minimumGapMs) != 0) return 1;
+  if (seams && checkSeams(recording, songs, minimumGapMs) != 0) return 1;
   std::puts("passed");
   return 0;
 }

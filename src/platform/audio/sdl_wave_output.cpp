@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace platform {
@@ -15,6 +16,7 @@ void SdlWaveOutput::shutdown() noexcept {
     reset(handle());
     close(handle());
   }
+  closeForSdl();
   if (!started_) return;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_Quit();
@@ -44,6 +46,9 @@ std::uint32_t SdlWaveOutput::countDevices() noexcept {
 
 WaveResult SdlWaveOutput::openDevice(std::uint32_t deviceId, const WaveFormat& format) noexcept {
   if (!startAudio()) return MMSYSERR_NODRIVER;
+  const std::uint32_t frames = pullFrames(format.samplesPerSecond);
+  if (takeUpKept(deviceId, format, frames)) return MMSYSERR_NOERROR;
+  closeForSdl();
   const char* name = nullptr;
   if (deviceId != WAVE_MAPPER) {
     if (deviceId >= static_cast<std::uint32_t>(std::max(SDL_GetNumAudioDevices(0), 0))) return MMSYSERR_BADDEVICEID;
@@ -53,7 +58,7 @@ WaveResult SdlWaveOutput::openDevice(std::uint32_t deviceId, const WaveFormat& f
   wanted.freq = static_cast<int>(format.samplesPerSecond);
   wanted.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   wanted.channels = static_cast<Uint8>(format.channels);
-  wanted.samples = static_cast<Uint16>(pullFrames(format.samplesPerSecond));
+  wanted.samples = static_cast<Uint16>(frames);
   wanted.callback = fill;
   wanted.userdata = this;
   device_ = SDL_OpenAudioDevice(name, 0, &wanted, nullptr, 0);
@@ -61,15 +66,39 @@ WaveResult SdlWaveOutput::openDevice(std::uint32_t deviceId, const WaveFormat& f
     startAfresh_ = true;
     return MMSYSERR_NODRIVER;
   }
+  opening_ = {.deviceId = deviceId, .format = format, .frames = frames};
+  attached_ = true;
   // Devices open paused, and a paused device never calls back.
   SDL_PauseAudioDevice(device_, 0);
   return MMSYSERR_NOERROR;
 }
 
+bool SdlWaveOutput::takeUpKept(std::uint32_t deviceId, const WaveFormat& format, std::uint32_t frames) noexcept {
+  const WaveFormat& kept = opening_.format;
+  const bool same = device_ != 0 && opening_.deviceId == deviceId && opening_.frames == frames &&
+                    kept.samplesPerSecond == format.samplesPerSecond && kept.channels == format.channels &&
+                    kept.bitsPerSample == format.bitsPerSample;
+  if (!same || SDL_GetAudioDeviceStatus(device_) != SDL_AUDIO_PLAYING) return false;
+  setAttached(true);
+  return true;
+}
+
+// Once SDL's lock of the device is let go, the callback runs with the new value.
+void SdlWaveOutput::setAttached(bool attached) noexcept {
+  SDL_LockAudioDevice(device_);
+  attached_ = attached;
+  SDL_UnlockAudioDevice(device_);
+}
+
 WaveResult SdlWaveOutput::closeDevice() noexcept {
+  setAttached(false);
+  return MMSYSERR_NOERROR;
+}
+
+void SdlWaveOutput::closeForSdl() noexcept {
+  if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);  // waits for the audio thread
   device_ = 0;
-  return MMSYSERR_NOERROR;
 }
 
 bool SdlWaveOutput::deviceLost() noexcept { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
@@ -79,7 +108,12 @@ void SdlWaveOutput::sleepFor(std::uint32_t milliseconds) noexcept {
 }
 
 void SdlWaveOutput::fill(void* output, std::uint8_t* stream, int length) noexcept {
-  static_cast<SdlWaveOutput*>(output)->pull(stream, static_cast<std::uint32_t>(length));
+  auto* self = static_cast<SdlWaveOutput*>(output);
+  if (self->attached_) {
+    self->pull(stream, static_cast<std::uint32_t>(length));
+  } else {
+    std::memset(stream, self->opening_.format.bitsPerSample == 8 ? 0x80 : 0, static_cast<std::size_t>(length));
+  }
 }
 
 bool SdlWaveOutput::startAudio() noexcept {

@@ -15,6 +15,12 @@ namespace platform {
 // only reached by a new start. (Not after every lost device: SDL 2.26 starting
 // on a PulseAudio server without a sink crashes, and while the server runs its
 // own list of devices follows it.)
+//
+// A closed device stays open, playing silence, and the next open of the same
+// device, format and pull takes it up again: opening a device of a sound
+// server takes 50 to 200 ms, and the program closes and opens it at every
+// song the user starts. Only a different open, a lost device and shutdown
+// close it for SDL.
 class SdlWaveOutput final : public WaveOutputFront {
  public:
   SdlWaveOutput() noexcept = default;
@@ -35,10 +41,22 @@ class SdlWaveOutput final : public WaveOutputFront {
 
   static void fill(void* output, std::uint8_t* stream, int length) noexcept;  // on SDL's audio thread
   bool startAudio() noexcept;
+  bool takeUpKept(std::uint32_t deviceId, const WaveFormat& format, std::uint32_t frames) noexcept;
+  void setAttached(bool attached) noexcept;
+  void closeForSdl() noexcept;
+
+  // What the open SDL device was opened for.
+  struct Opening {
+    std::uint32_t deviceId = 0;
+    WaveFormat format{};
+    std::uint32_t frames = 0;
+  };
 
   bool started_ = false;
   bool startAfresh_ = false;
-  std::uint32_t device_ = 0;  // SDL's device id; 0 while closed
+  std::uint32_t device_ = 0;  // SDL's device id; 0 while SDL has none open
+  Opening opening_;
+  bool attached_ = false;  // under SDL's lock of the device: the callback pulls the queue, else plays silence
 };
 
 }  // namespace platform

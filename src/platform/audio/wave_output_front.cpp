@@ -285,7 +285,6 @@ void WaveOutputFront::deliver(const Notice& notice, std::uint32_t message) const
     notice.callback(handle(), message, notice.instance, reinterpret_cast<std::uintptr_t>(notice.header), 0);
 }
 
-
 void WaveOutputFront::setPullLimit(std::uint32_t milliseconds) noexcept { pullLimitMs_ = milliseconds; }
 
 std::uint32_t WaveOutputFront::pullFrames(std::uint32_t samplesPerSecond) const noexcept {

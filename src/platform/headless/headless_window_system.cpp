@@ -85,7 +85,9 @@ void HeadlessWindowSystem::advance(unsigned milliseconds) {
     HeadlessDialog* owner = nullptr;
     HeadlessWorker* worker = nullptr;
     std::optional<std::uint64_t> next;
-    const auto earlier = [&](std::optional<std::uint64_t> due) { return due && *due <= target && (!next || *due < *next); };
+    const auto earlier = [&](std::optional<std::uint64_t> due) {
+      return due && *due <= target && (!next || *due < *next);
+    };
     for (HeadlessDialog* dialog : openDialogs_) {
       if (const auto due = dialog->nextDue(); earlier(due)) {
         next = due;

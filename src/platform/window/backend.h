@@ -6,12 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/window/worker.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/file_chooser_request.h"
 #include "platform/window/geometry.h"
 #include "platform/window/handed_files.h"
 #include "platform/window/resources.h"
+#include "platform/window/worker.h"
 
 // The interface that each window backend (Qt widgets, headless objects) implements.
 // The program never sees it: it uses Dialog and the controls, which hold the
