@@ -229,5 +229,18 @@ TEST(WaveOutputFront, PullsAcrossBuffersAndCountsWhatIsLeftAndEachDrySpellOnce) 
   EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
 }
 
+// The settings' slack halved, as the playback owner gives it: 100 ms at the
+// defaults, 200 at 500 ms / 20 %, 75 at 3000 ms / 95 %.
+TEST(WaveOutputPull, TakesTheLargestPowerOfTwoWithinTheLimitUpTo4096Frames) {
+  struct Case {
+    std::uint32_t limitMs, rate, frames;
+  };
+  for (const Case& pull : {Case{0, 44100, 1024}, Case{0, 22050, 512}, Case{100, 44100, 4096}, Case{200, 44100, 4096},
+                           Case{75, 44100, 2048}, Case{30, 44100, 1024}, Case{100, 22050, 2048}, Case{1, 44100, 64}}) {
+    EXPECT_EQ(platform::pullFramesWithin(pull.limitMs, pull.rate), pull.frames)
+        << pull.limitMs << " ms at " << pull.rate << " Hz";
+  }
+}
+
 }  // namespace
 }  // namespace audio_test

@@ -288,7 +288,10 @@ void WaveOutputFront::deliver(const Notice& notice, std::uint32_t message) const
 void WaveOutputFront::setPullLimit(std::uint32_t milliseconds) noexcept { pullLimitMs_ = milliseconds; }
 
 std::uint32_t WaveOutputFront::pullFrames(std::uint32_t samplesPerSecond) const noexcept {
-  const std::uint32_t limitMs = pullLimitMs_;
+  return pullFramesWithin(pullLimitMs_, samplesPerSecond);
+}
+
+std::uint32_t pullFramesWithin(std::uint32_t limitMs, std::uint32_t samplesPerSecond) noexcept {
   if (limitMs == 0) return samplesPerSecond >= 32000 ? 1024 : 512;
   const std::uint64_t limit = std::uint64_t{samplesPerSecond} * limitMs / 1000;
   std::uint32_t frames = 4096;

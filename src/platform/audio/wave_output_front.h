@@ -40,6 +40,11 @@ struct RecordedWaveCall {
 // is in flight while reset holds it; every other notice is delivered after
 // the lock is let go. Device operations run without it, so a backend may wait
 // there for its own audio thread.
+// The frames a device should take at each pull at this rate: the largest power
+// of two up to 4096 within the limit, since every pull wakes the player and a
+// sound server; 1024 (512 below 32 kHz) with no limit (0).
+std::uint32_t pullFramesWithin(std::uint32_t limitMs, std::uint32_t samplesPerSecond) noexcept;
+
 class WaveOutputFront : public WaveOutput {
  public:
   std::uint32_t deviceCount() noexcept final;
@@ -82,9 +87,7 @@ class WaveOutputFront : public WaveOutput {
   // Every call with its answer, under the queue's lock.
   virtual void answered(const RecordedWaveCall& call) noexcept;
 
-  // The frames a backend's device should take at each pull at this rate: the
-  // largest power of two up to 4096 within the pull limit, since every pull
-  // wakes the player and a sound server; 1024 (512 below 32 kHz) with no limit.
+  // pullFramesWithin the pull limit set last.
   std::uint32_t pullFrames(std::uint32_t samplesPerSecond) const noexcept;
 
   // For the backend's audio thread: copies `length` bytes of the queued sound
