@@ -1,3 +1,5 @@
+#include "player/playback.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mikmod.h>
@@ -6,7 +8,6 @@
 #include <ostream>
 
 #include "app/resource_ids.h"
-#include "player/playback.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 #include "support/player_fixture.h"
@@ -27,8 +28,9 @@ ShortSong quickSong(const std::string& name) { return {.songName = name}; }
 
 std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::string playingSongName() {
-  return dialog.m_playback->module() && dialog.m_playback->module()->songname ? dialog.m_playback->module()->songname : "";
+std::string playingSongName(const CMainDlg& dialog) {
+  const MODULE* module = dialog.m_playback->module();
+  return module && module->songname ? module->songname : "";
 }
 
 using PlaybackTest = PlayerFixture;
@@ -77,10 +79,9 @@ TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithoutA
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     EXPECT_EQ(BufferSettings.bufferMs, 800);
     EXPECT_EQ(BufferSettings.refillPercent, 75);
-    EXPECT_EQ(PlayerState.mainDlg, &dialog);
-    EXPECT_EQ(PlayerState.slider, &dialog.m_positionSlider);
+    ASSERT_NE(dialog.m_playback, nullptr);
     EXPECT_EQ(deviceOpens(), 1u) << "the library plays through the program's driver";
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
   });
 }
@@ -101,7 +102,7 @@ TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
       test_support::tapCell(dialog, window, StripCell::Play);
       windows.advance(5000);
 
-      EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
       EXPECT_EQ(informationText(window), u"as it was");
       EXPECT_TRUE(output.calls().empty()) << "the library was restarted";
       EXPECT_FALSE(Player_Active());
@@ -122,7 +123,7 @@ TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 7);
     EXPECT_EQ(dialog.m_positionSlider.GetPageSize(), 10);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_EQ(dialog.m_playback->mixingPeriod(), 600u);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(dialog.m_playback->fileName(), song);
@@ -141,13 +142,7 @@ TEST_F(PlaybackTest, AModuleWithoutANameShowsAnEmptyName) {
 
 TEST_F(PlaybackTest, SongNameBytesShowAsWindows1252) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
-    char name[] = "Caf\xe9 \x80";
-    MODULE module{};
-    module.songname = name;
-    module.numsmp = 3;
-    module.numpos = 9;
-
-    ShowModule(dialog, &module);
+    dialog.ShowModule({.loaded = true, .name = "Caf\xe9 \x80", .positions = 9, .samples = 3});
 
     EXPECT_EQ(informationText(window), u"Module name: Caf\u00e9 \u20ac\nNumber of samples: 3");
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 9);
@@ -185,7 +180,6 @@ TEST_F(PlaybackTest, TheTickFollowsTheSongOnTheSlider) {
       playOnePeriod();
       const int position = dialog.m_positionSlider.GetPos();
       EXPECT_EQ(position, dialog.m_playback->module()->sngpos);
-      EXPECT_EQ(PlayerState.lastPosition, position);
       EXPECT_GE(position, last);
       last = position;
     }
@@ -211,7 +205,7 @@ TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryAtTheNextTick) {
 
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_EQ(playingSongName(), "Second");
+    EXPECT_EQ(playingSongName(dialog), "Second");
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
   });
@@ -235,7 +229,7 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
 
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(playingSongName(), "Last");
+    EXPECT_EQ(playingSongName(dialog), "Last");
     EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
   });
 }
@@ -273,7 +267,7 @@ TEST_F(PlaybackTest, WithNoSelectionTheAdvanceStartsAtTheFirstEntry) {
     playOnePeriod();
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    EXPECT_EQ(playingSongName(), "First");
+    EXPECT_EQ(playingSongName(dialog), "First");
   });
 }
 
@@ -317,7 +311,7 @@ TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheNextTickMovesO
 
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_EQ(playingSongName(), "Second");
+    EXPECT_EQ(playingSongName(dialog), "Second");
     EXPECT_TRUE(Player_Active());
   });
 }
@@ -331,11 +325,11 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
     ASSERT_GT(dialog.m_playback->module()->sngpos, 0);
 
     test_support::tapCell(dialog, window, StripCell::Pause);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     ASSERT_NE(dialog.m_playback->module(), nullptr);
-    EXPECT_EQ(playingSongName(), "Long") << "the file is loaded again, unstarted";
+    EXPECT_EQ(playingSongName(dialog), "Long") << "the file is loaded again, unstarted";
     const std::size_t writes = output.countOf(WaveCall::Write);
     windows.advance(5000);
     EXPECT_EQ(output.countOf(WaveCall::Write), writes) << "sound was mixed while paused";
@@ -363,13 +357,13 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
 
     test_support::tapCell(dialog, window, StripCell::Pause);
 
-    EXPECT_EQ(playingSongName(), "Played");
+    EXPECT_EQ(playingSongName(dialog), "Played");
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 40);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(informationText(window), informationFor(u"Played", 31));
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
   });
 }
 
@@ -380,7 +374,7 @@ TEST_F(PlaybackTest, PauseBeforeAnythingPlayedRestartsTheLibraryWithNoModule) {
     EXPECT_EQ(deviceOpens(), opens + 1);
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     windows.advance(5000);
     EXPECT_FALSE(Player_Active());
   });
@@ -396,12 +390,12 @@ TEST_F(PlaybackTest, PreviousAndNextStepTheSelectionAndPlay) {
 
     test_support::tapCell(dialog, window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 2);
-    EXPECT_EQ(playingSongName(), "Two");
+    EXPECT_EQ(playingSongName(dialog), "Two");
 
     test_support::tapCell(dialog, window, StripCell::Rewind);
     test_support::tapCell(dialog, window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    EXPECT_EQ(playingSongName(), "Zero");
+    EXPECT_EQ(playingSongName(dialog), "Zero");
     EXPECT_TRUE(Player_Active());
   });
 }
@@ -487,7 +481,7 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
       EXPECT_EQ(deviceOpens(), opens);
       EXPECT_EQ(dialog.m_playback->module(), module);
       EXPECT_TRUE(Player_Active());
-      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
       playOnePeriod();
       EXPECT_GT(module->sngpos, position);
     }
@@ -515,11 +509,11 @@ TEST_F(PlaybackTest, TheAdvancePassesOverAMissingFileAndOneOfNoKnownFormat) {
       EXPECT_EQ(informationText(window), u"");
       EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
       EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
     }
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 3);
-    EXPECT_EQ(playingSongName(), "Last");
+    EXPECT_EQ(playingSongName(dialog), "Last");
     EXPECT_TRUE(Player_Active());
     EXPECT_TRUE(windows.messages.empty());
   });

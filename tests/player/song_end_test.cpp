@@ -79,8 +79,9 @@ const Format screamTracker{"s3m", ".s3m", test_support::screamTrackerFile};
 const Format fastTracker{"xm", ".xm", test_support::fastTrackerFile};
 const Format impulseTracker{"it", ".it", test_support::impulseTrackerFile};
 
-std::string playingSongName() {
-  return dialog.m_playback->module() && dialog.m_playback->module()->songname ? dialog.m_playback->module()->songname : "";
+std::string playingSongName(const CMainDlg& dialog) {
+  const MODULE* module = dialog.m_playback->module();
+  return module && module->songname ? module->songname : "";
 }
 
 class SongEndFixture : public PlayerFixture {
@@ -113,7 +114,7 @@ class SongEndFixture : public PlayerFixture {
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), dialog.m_playback->module()->numpos) << "the slider stands at the end";
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_EQ(playingSongName(), "Follower");
+    EXPECT_EQ(playingSongName(dialog), "Follower");
     EXPECT_TRUE(Player_Active());
   }
 };
@@ -158,7 +159,7 @@ TEST_P(SongEnd, WithRepeatPlaysAsTheLibraryPlaysIt) {
       EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
       playOnePeriod();
       EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the list moved on";
-      EXPECT_EQ(playingSongName(), endCase().song.songName);
+      EXPECT_EQ(playingSongName(dialog), endCase().song.songName);
     } else {
       EXPECT_EQ(positions, endCase().positionsPlayed);
       EXPECT_FALSE(Player_Active());
