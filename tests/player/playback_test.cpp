@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <ostream>
+#include <tuple>
+#include <vector>
 
 #include "app/resource_ids.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "support/playback_events.h"
 #include "support/player_fixture.h"
 
 namespace player_test {
@@ -17,6 +20,7 @@ namespace {
 
 using platform::HeadlessDialog;
 using platform::WaveCall;
+using test_support::PlaybackEvents;
 using test_support::ShortSong;
 
 // 40 positions of 4 rows at speed 6: about half a second each, 19 s in all.
@@ -110,9 +114,10 @@ TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
   }
 }
 
-TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
-  const std::string song = writeModule("intro.s3m", test_support::screamTrackerFile(test_support::shortSong(
-                                                        {.songName = "Intro", .sampleCount = 12, .positionCount = 7})));
+TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsMixing) {
+  const std::string song =
+      writeModule("intro.s3m", test_support::screamTrackerFile(test_support::shortSong(
+                                   {.songName = "Intro", .sampleCount = 12, .positionCount = 7, .ticksPerRow = 6})));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
 
@@ -123,8 +128,8 @@ TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 7);
     EXPECT_EQ(dialog.m_positionSlider.GetPageSize(), 10);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_EQ(dialog.m_playback->mixingPeriod(), 600u);
+    EXPECT_EQ(output.countOf(WaveCall::Write), 5u) << "the play fills the device's buffers at once";
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(dialog.m_playback->fileName(), song);
   });
@@ -190,21 +195,23 @@ TEST_F(PlaybackTest, TheTickFollowsTheSongOnTheSlider) {
   });
 }
 
-TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryAtTheNextTick) {
+TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryBehindItsLastSound) {
   const std::string first = writeSong("first.mod", quickSong("First"));
   const std::string second = writeSong("second.mod", longSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, first);
     addFile(dialog, second);
     dialog.m_list.SetCurSel(0);
-    dialog.PlaySelected();
-
-    playOnePeriod();  // the whole song is mixed
+    dialog.PlaySelected();  // the whole song is mixed at once
     EXPECT_FALSE(Player_Active());
-    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the advance came inside the play";
+    const std::size_t opens = deviceOpens();
+    const std::size_t resets = output.countOf(WaveCall::Reset);
 
-    playOnePeriod();
+    windows.advance(0);  // the window thread's loop hears of the end
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_EQ(deviceOpens(), opens) << "the library was restarted between the songs";
+    EXPECT_EQ(output.countOf(WaveCall::Reset), resets) << "the end of the first song was cut";
     EXPECT_EQ(playingSongName(dialog), "Second");
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
@@ -227,10 +234,12 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Last", 31));
 
+    const std::size_t writes = output.countOf(WaveCall::Write);
     test_support::tapCell(dialog, window, StripCell::Play);
-    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(deviceOpens(), opens + 1);
+    EXPECT_GT(output.countOf(WaveCall::Write), writes) << "the song was not mixed";
     EXPECT_EQ(playingSongName(dialog), "Last");
-    EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
   });
 }
 
@@ -294,7 +303,7 @@ TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
   });
 }
 
-TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheNextTickMovesOn) {
+TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheListMovesOn) {
   const std::string first = writeSong("first.mod", longSong("First"));
   const std::string second = writeSong("second.mod", longSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
@@ -305,11 +314,10 @@ TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheNextTickMovesO
     playOnePeriod();
 
     window.moveTrackBar(resource::positionSlider, 40);
-    playOnePeriod();
-    EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-
+    PlaybackEvents events(*dialog.m_playback);
     playOnePeriod();
+    EXPECT_EQ(events.count(PlaybackEvents::Kind::SongEnded), 1u);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(playingSongName(dialog), "Second");
     EXPECT_TRUE(Player_Active());
@@ -322,7 +330,8 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
     addFile(dialog, song);
     dialog.PlaySelected();
     for (int tick = 0; tick < 3; ++tick) playOnePeriod();
-    ASSERT_GT(dialog.m_playback->module()->sngpos, 0);
+    const int pausedAt = dialog.m_playback->module()->sngpos;
+    ASSERT_GT(pausedAt, 0);
 
     test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
@@ -336,9 +345,9 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
 
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     playOnePeriod();
-    EXPECT_LE(dialog.m_playback->module()->sngpos, 3) << "playback resumed where it was paused";
+    EXPECT_LT(dialog.m_playback->module()->sngpos, pausedAt) << "playback resumed where it was paused";
   });
 }
 
@@ -499,19 +508,18 @@ TEST_F(PlaybackTest, TheAdvancePassesOverAMissingFileAndOneOfNoKnownFormat) {
     std::filesystem::remove(missing);
     dialog.m_list.SetCurSel(0);
     dialog.PlaySelected();
+    // Each entry shows as it starts; one without a module shows none.
+    std::vector<std::tuple<int, bool, std::u16string, int>> shown;
+    PlaybackEvents events(*dialog.m_playback, [&] {
+      if (events.events.back().kind != PlaybackEvents::Kind::SongStarted) return;
+      shown.emplace_back(dialog.m_list.GetCurSel(), dialog.m_playback->module() != nullptr, informationText(window),
+                         dialog.m_positionSlider.GetRangeMax());
+    });
     playOnePeriod();
 
-    for (const int entry : {1, 2}) {
-      SCOPED_TRACE(entry);
-      playOnePeriod();
-      EXPECT_EQ(dialog.m_list.GetCurSel(), entry);
-      EXPECT_EQ(dialog.m_playback->module(), nullptr);
-      EXPECT_EQ(informationText(window), u"");
-      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
-      EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-      EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
-    }
-    playOnePeriod();
+    const std::vector<std::tuple<int, bool, std::u16string, int>> expected = {
+        {1, false, u"", 0}, {2, false, u"", 0}, {3, true, informationFor(u"Last", 31), 40}};
+    EXPECT_EQ(shown, expected);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 3);
     EXPECT_EQ(playingSongName(dialog), "Last");
     EXPECT_TRUE(Player_Active());
