@@ -211,7 +211,8 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
     while (Player_Active() && ticks < tickLimit) {
       playOnePeriod();
       ++ticks;
-      EXPECT_EQ(dialog.m_positionSlider.GetPos(), std::min<int>(dialog.m_playback->module()->sngpos, header->positionCount));
+      EXPECT_EQ(dialog.m_positionSlider.GetPos(),
+                std::min<int>(dialog.m_playback->module()->sngpos, header->positionCount));
     }
     EXPECT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
     EXPECT_GT(output.countOf(platform::WaveCall::Write), static_cast<std::size_t>(ticks));
