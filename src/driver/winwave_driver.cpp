@@ -1,9 +1,9 @@
 #include "driver/winwave_driver.h"
 
-#include "driver/winwave_state.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "driver/winwave_state.h"
 
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
 
