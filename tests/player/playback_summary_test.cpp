@@ -102,7 +102,8 @@ TEST_F(PlaybackSummaryTest, StoppingAndTheSongsOwnEndAreTold) {
 
     dialog.PlaySelected();
     observer.told.clear();
-    for (int tick = 0; tick < 20 && (observer.told.empty() || observer.told.back().playing); ++tick) playOnePeriod();
+    for (int period = 0; period < 20 && (observer.told.empty() || observer.told.back().playing); ++period)
+      playOnePeriod();
     ASSERT_FALSE(observer.told.empty()) << "the end of the song was not told";
     EXPECT_FALSE(observer.told.back().playing);
     EXPECT_EQ(observer.told.back().fileName, path);

@@ -39,7 +39,7 @@ std::string playingSongName(const CMainDlg& dialog) {
 
 using PlaybackTest = PlayerFixture;
 
-// Timer period and device buffer length that a play sets up from the buffer settings.
+// Mixing period and device buffer length that a play sets up from the buffer settings.
 struct BufferCase {
   std::int32_t bufferMs;
   std::int32_t refillPercent;
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PlaybackArithmetic,
                          ::testing::Values(BufferCase{800, 75, 200, 600}, BufferCase{850, 33, 212, 280},
                                            BufferCase{500, 20, 125, 100}, BufferCase{3000, 95, 750, 2850}));
 
-TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithoutATimer) {
+TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithNothingMixing) {
   BufferSettings = {1234, 42};
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     EXPECT_EQ(BufferSettings.bufferMs, 800);
@@ -175,20 +175,20 @@ TEST_F(PlaybackTest, FilesNamedOutsideAsciiPlay) {
   });
 }
 
-TEST_F(PlaybackTest, TheTickFollowsTheSongOnTheSlider) {
+TEST_F(PlaybackTest, EachPeriodMovesTheSliderWithTheSong) {
   const std::string song = writeSong("long.mod", longSong("Long"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
     addFile(dialog, song);
     dialog.PlaySelected();
     int last = 0;
-    for (int tick = 0; tick < 6; ++tick) {
+    for (int period = 0; period < 6; ++period) {
       playOnePeriod();
       const int position = dialog.m_positionSlider.GetPos();
       EXPECT_EQ(position, dialog.m_playback->module()->sngpos);
       EXPECT_GE(position, last);
       last = position;
     }
-    // Each tick mixes about a second: two positions of this song.
+    // Each period mixes about a second: two positions of this song.
     EXPECT_GE(last, 8);
     EXPECT_LT(last, 40);
     EXPECT_TRUE(Player_Active());
@@ -225,9 +225,9 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
     addFile(dialog, first);
     addFile(dialog, last);
     dialog.PlaySelected();
-    for (int tick = 0; tick < 5; ++tick) playOnePeriod();
+    for (int period = 0; period < 5; ++period) playOnePeriod();
     const std::size_t opens = deviceOpens();
-    for (int tick = 0; tick < 5; ++tick) playOnePeriod();
+    for (int period = 0; period < 5; ++period) playOnePeriod();
 
     EXPECT_EQ(deviceOpens(), opens) << "something played after the last entry";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
@@ -257,7 +257,7 @@ TEST_F(PlaybackTest, TheAdvanceGoesByTheSelectionNotByTheSongPlaying) {
     ASSERT_EQ(dialog.m_list.GetCurSel(), 1);
     const std::size_t opens = deviceOpens();
 
-    for (int tick = 0; tick < 4; ++tick) playOnePeriod();
+    for (int period = 0; period < 4; ++period) playOnePeriod();
 
     EXPECT_EQ(deviceOpens(), opens) << "Z was played";
     EXPECT_EQ(informationText(window), informationFor(u"Y", 31));
@@ -280,7 +280,7 @@ TEST_F(PlaybackTest, WithNoSelectionTheAdvanceStartsAtTheFirstEntry) {
   });
 }
 
-TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
+TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextPeriod) {
   const std::string song = writeSong("long.mod", longSong("Long"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
@@ -290,7 +290,7 @@ TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
 
     window.moveTrackBar(resource::positionSlider, 30);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 30);
-    EXPECT_LT(dialog.m_playback->module()->sngpos, 5) << "the song moved before the tick";
+    EXPECT_LT(dialog.m_playback->module()->sngpos, 5) << "the song moved before the next period";
     playOnePeriod();
 
     EXPECT_GE(dialog.m_playback->module()->sngpos, 30);
@@ -329,7 +329,7 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
     dialog.PlaySelected();
-    for (int tick = 0; tick < 3; ++tick) playOnePeriod();
+    for (int period = 0; period < 3; ++period) playOnePeriod();
     const int pausedAt = dialog.m_playback->module()->sngpos;
     ASSERT_GT(pausedAt, 0);
 
