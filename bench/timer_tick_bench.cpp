@@ -1,14 +1,19 @@
-// One whole timer tick of the real program at the default settings, against
-// the library's bare mixer mixing as many frames in the same run: a real main
-// window on Qt's widgets (offscreen), a module started through the play
-// command, and TimerTick itself: the slider read, MikMod_Update mixing through
-// the driver, the slider moved to the song position. At the defaults a tick
-// usually finds three of the five 200 ms buffers played; five after a stall.
+// One whole playback period of the real program at the default settings,
+// against the library's bare mixer mixing as many frames in the same run: a
+// real main window on Qt's widgets (offscreen), a module started through the
+// play command, and the playback owner's own period (MikMod_Update mixing
+// through the driver, the song position gathered as news), with the news
+// delivered to the window thread (the slider moved to the song position).
+// At the defaults a period usually finds three of the five 200 ms buffers
+// played; five after a stall.
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
 
 #include <QApplication>
 #include <QDialog>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/main_dlg.h"
@@ -18,7 +23,6 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
 #include "player/playback.h"
-#include "player/player_state.h"
 #include "returning_wave_output.h"
 #include "settings/playback_settings.h"
 
@@ -26,8 +30,33 @@ namespace {
 
 ReturningWaveOutput device;
 
+// A playback thread that runs its period only when the benchmark asks, on the
+// benchmark's thread, so that the period's work is timed alone.
+class HeldWorker : public platform::Worker {
+ public:
+  explicit HeldWorker(std::function<void()> task) : task_(std::move(task)) {}
+  void setPeriod(unsigned) override {}
+  void wake() override { task_(); }
+  void runPeriod() { task_(); }
+
+ private:
+  std::function<void()> task_;
+};
+
+// Qt's window system whose workers are held.
+class BenchWindowSystem : public platform::QtWindowSystem {
+ public:
+  using platform::QtWindowSystem::QtWindowSystem;
+  std::unique_ptr<platform::Worker> startWorker(std::function<void()> task) override {
+    auto worker = std::make_unique<HeldWorker>(std::move(task));
+    playback = worker.get();
+    return worker;
+  }
+  HeldWorker* playback = nullptr;  // the worker started last
+};
+
 // The module as the only entry of the list, played from its start; it starts
-// again when it ends, so that every tick mixes.
+// again when it ends, so that every period mixes.
 bool playFromStart(CMainDlg& dialog, const std::filesystem::path& module) {
   const auto path = platform::programPath(module.string());
   if (!path) return false;
@@ -41,9 +70,15 @@ bool playFromStart(CMainDlg& dialog, const std::filesystem::path& module) {
   return true;
 }
 
-double timedTick() {
+// The playback thread's period, then what it posted to the window thread.
+void playbackPeriod(HeldWorker& worker) {
+  worker.runPeriod();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+double timedPeriod(HeldWorker& worker) {
   const double start = threadSeconds();
-  TimerTick(nullptr, 0, 0, 0);
+  playbackPeriod(worker);
   return threadSeconds() - start;
 }
 
@@ -55,39 +90,39 @@ double timedBareMixer(std::vector<SBYTE>& memory, std::size_t buffers) {
   return threadSeconds() - start;
 }
 
-// Each iteration: the device gives back `buffers`, then one tick and the bare
+// Each iteration: the device gives back `buffers`, then one period and the bare
 // mixer for the same number of buffers, in turn which goes first. The time
-// reported is the tick's; the counter "overhead" is the tick's over the mixer's.
-void tickAgainstBareMixer(benchmark::State& state, CMainDlg& dialog, const std::filesystem::path& module,
-                          std::size_t buffers) {
+// reported is the period's; the counter "overhead" is the period's over the mixer's.
+void periodAgainstBareMixer(benchmark::State& state, CMainDlg& dialog, HeldWorker& worker,
+                            const std::filesystem::path& module, std::size_t buffers) {
   if (!playFromStart(dialog, module)) {
     state.SkipWithError("the module does not play");
     return;
   }
-  TimerTick(nullptr, 0, 0, 0);  // the first tick of a song fills all five buffers
+  playbackPeriod(worker);  // the play's own mix filled all five buffers; this delivers its news
   std::vector<SBYTE> memory(buffers * WinWaveState.bufferBytes);
-  double tick = 0;
+  double period = 0;
   double bare = 0;
-  bool tickFirst = true;
+  bool periodFirst = true;
   for (auto _ : state) {
     device.giveBack(buffers);
-    double tickTime = 0;
-    if (tickFirst) {
-      tickTime = timedTick();
+    double periodTime = 0;
+    if (periodFirst) {
+      periodTime = timedPeriod(worker);
       bare += timedBareMixer(memory, buffers);
     } else {
       bare += timedBareMixer(memory, buffers);
-      tickTime = timedTick();
+      periodTime = timedPeriod(worker);
     }
-    tickFirst = !tickFirst;
-    tick += tickTime;
-    state.SetIterationTime(tickTime);
+    periodFirst = !periodFirst;
+    period += periodTime;
+    state.SetIterationTime(periodTime);
   }
-  state.counters["overhead"] = bare > 0 ? tick / bare : 0;
+  state.counters["overhead"] = bare > 0 ? period / bare : 0;
 }
 
 // Ten minutes of the song per run at five buffers, six at three.
-constexpr benchmark::IterationCount ticksPerRun = 600;
+constexpr benchmark::IterationCount periodsPerRun = 600;
 
 }  // namespace
 
@@ -96,25 +131,27 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   QApplication application(argc, argv);
-  platform::QtWindowSystem windows(programResources());
+  BenchWindowSystem windows(programResources());
   platform::installWindowSystem(&windows);
   platform::installWaveOutput(&device);
 
   PlaybackSettings.repeat = true;
   CMainDlg dialog(nullptr);
+  HeldWorker* worker = nullptr;
   PerModuleBenchmarks modules;
   for (const std::size_t buffers : {3u, 5u}) {
     const std::string name = buffers == 3 ? "BM_TickThreeBuffersAgainstMixer" : "BM_TickFiveBuffersAgainstMixer";
     modules.add(
-        name, ticksPerRun,
-        [&dialog, buffers](benchmark::State& state, const std::filesystem::path& module) {
-          tickAgainstBareMixer(state, dialog, module, buffers);
+        name, periodsPerRun,
+        [&dialog, &worker, buffers](benchmark::State& state, const std::filesystem::path& module) {
+          periodAgainstBareMixer(state, dialog, *worker, module, buffers);
         },
         PerModuleBenchmarks::Timing::ByTheBody);
   }
   // The benchmarks run from inside the main window's modal loop, where the
-  // real program's ticks run.
+  // real program's news of playback arrives.
   windows.onNextShown([&](const platform::ShownDialog&) {
+    worker = windows.playback;
     benchmark::RunSpecifiedBenchmarks();
     dialog.EndDialog(platform::IDOK);
   });

@@ -6,6 +6,8 @@
 
 #include "driver/winwave_state.h"
 
+#include "driver/winwave_state.h"
+
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
 
 constinit WinWaveStateRecord WinWaveState;
@@ -199,10 +201,13 @@ void WinWave_PlayStop() noexcept {
   VC_PlayStop();
 }
 
+// Silence padded in while no song played is cut as PlayStop cuts a song: the
+// library calls PlayStop only when a song had started.
 void WinWave_Exit() noexcept {
   VC_Exit();
   if (WinWaveState.device == nullptr) return;
   platform::WaveOutput* output = platform::waveOutput();
+  if (!WinWaveState.holdQueue) output->reset(WinWaveState.device);
   for (platform::WaveHeader& header : WinWaveState.headers)
     if (header.flags & platform::WHDR_PREPARED)
       output->unprepareHeader(WinWaveState.device, &header, sizeof(platform::WaveHeader));

@@ -3,7 +3,6 @@
 
 #include "platform/system/text.h"
 #include "player/playback.h"
-#include "player/player_state.h"
 #include "support/player_fixture.h"
 
 namespace player_test {
@@ -21,9 +20,9 @@ test_support::ShortSong song(const std::string& name) {
 
 class LibraryStartFailureTest : public PlayerFixture {
  protected:
-  // After a start that failed: no tick, no module, the slider at its start.
+  // After a start that failed: nothing mixing, no module, the slider at its start.
   static void expectRestsStopped(const CMainDlg& dialog, HeadlessDialog& window) {
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
   }
@@ -42,7 +41,7 @@ TEST_F(LibraryStartFailureTest, AFailedStartAtOpeningSaysNothingAndTheFirstPlayT
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     EXPECT_TRUE(windows.messages.empty());
     addFile(dialog, path);
-    // Timers would tick while the message box is open.
+    // Mixing would go on while the message box is open.
     windows.setModalDuration(10000);
     const std::size_t opens = deviceOpens();
 
@@ -94,6 +93,9 @@ TEST_F(LibraryStartFailureTest, ARefusedOpenIsReportedWithTheTextOfItsError) {
   });
 }
 
+// The first song has been mixed to its end when the device goes; the advance
+// hands the second to the library, whose mixing finds the device lost: the
+// player stops as pause does.
 TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlayerRestsStopped) {
   const std::string first = writeSong("first.mod", {.songName = "First"});
   const std::string second = writeSong("second.mod", song("Second"));
@@ -104,17 +106,18 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
     addFile(dialog, third);
     dialog.m_list.SetCurSel(0);
     dialog.PlaySelected();
-    playOnePeriod();
     ASSERT_FALSE(Player_Active());
+    ASSERT_EQ(dialog.m_list.GetCurSel(), 0);
+    output.loseDevice();
     output.setDeviceCount(0);
     windows.setModalDuration(10000);
 
-    playOnePeriod();  // the advance to the second entry finds no device
+    playOnePeriod();  // the advance to the second entry
 
     ASSERT_EQ(windows.messages.size(), 1u) << "one box for each entry";
-    EXPECT_EQ(windows.messages[0], failureMessage(MMERR_DETECTING_DEVICE));
+    EXPECT_EQ(windows.messages[0], failureMessage(MMERR_OPENING_AUDIO));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    expectShowsNoSong(dialog, window);
+    expectRestsStopped(dialog, window);  // as pause leaves it, with no device to load into
     windows.advance(10000);
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);

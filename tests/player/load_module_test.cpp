@@ -21,6 +21,9 @@ namespace {
 using test_support::ModuleSpec;
 
 MODULE* libraryLoad(const char* fileName) { return Player_Load(fileName, 64, 0); }
+MODULE* programLoad(const char* fileName) { return LoadModule(fileName); }
+// As playback loads: the file read whole first, outside the library's lock.
+MODULE* programLoadFromMemory(const char* fileName) { return LoadModule(ReadModuleFile(fileName)); }
 
 const std::vector<std::filesystem::path> musicFolders = {"/usr/share/games/bomberclone/music",
                                                          "/usr/share/games/tecnoballz/musics"};
@@ -127,7 +130,8 @@ TEST_F(LoadedModuleSound, IsTheLibrarysOwnForEveryModuleItPlaysSafely) {
     // the next (slice_me_nice.xm after mario_is_a_weenie.xm): play it once first.
     soundOf(path, libraryLoad);
     const std::uint64_t library = soundOf(path, libraryLoad);
-    EXPECT_EQ(soundOf(path, LoadModule), library);
+    EXPECT_EQ(soundOf(path, programLoad), library);
+    EXPECT_EQ(soundOf(path, programLoadFromMemory), library);
   }
 }
 

@@ -7,20 +7,29 @@
 
 #include "player/playback.h"
 #include "player/playback_observer.h"
-#include "player/player_state.h"
+#include "support/playback_events.h"
 #include "support/player_fixture.h"
 
 namespace {
 
-// Keeps the summary as it stood at each telling.
-class RecordingObserver : public PlaybackObserver {
+// Keeps the summary as it stood at each telling that the media controls
+// follow: a song started or ended, playback stopped.
+class RecordingObserver {
  public:
-  RecordingObserver() { PlayerState.observer = this; }
-  ~RecordingObserver() override { PlayerState.observer = nullptr; }
-
-  void playbackChanged() override { told.push_back(SummarizePlayback()); }
+  explicit RecordingObserver(Playback& playback) : playback_(playback), events_(playback, [this] { noteSummary(); }) {}
 
   std::vector<PlaybackSummary> told;
+
+ private:
+  void noteSummary() {
+    using Kind = test_support::PlaybackEvents::Kind;
+    const Kind kind = events_.events.back().kind;
+    if (kind == Kind::SongStarted || kind == Kind::SongEnded || kind == Kind::Stopped)
+      told.push_back(playback_.summary());
+  }
+
+  Playback& playback_;
+  test_support::PlaybackEvents events_;
 };
 
 class PlaybackSummaryTest : public player_test::PlayerFixture {
@@ -29,7 +38,7 @@ class PlaybackSummaryTest : public player_test::PlayerFixture {
   PlaybackSummary toldOnPlaying(const std::string& hostPath) {
     PlaybackSummary told;
     runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
-      RecordingObserver observer;
+      RecordingObserver observer(*dialog.m_playback);
       addFile(dialog, hostPath);
       dialog.PlaySelected();
       EXPECT_EQ(observer.told.size(), 1u);
@@ -40,8 +49,8 @@ class PlaybackSummaryTest : public player_test::PlayerFixture {
 };
 
 TEST_F(PlaybackSummaryTest, BeforeTheFirstSongNothingPlays) {
-  runMainWindow([&](CMainDlg&, platform::HeadlessDialog&) {
-    const PlaybackSummary summary = SummarizePlayback();
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
+    const PlaybackSummary summary = dialog.m_playback->summary();
     EXPECT_FALSE(summary.playing);
     EXPECT_EQ(summary.fileName, "");
     EXPECT_EQ(summary.title, u"");
@@ -83,7 +92,7 @@ TEST_F(PlaybackSummaryTest, AFileWithoutAModuleIsTitledByItsNameAndDoesNotPlay) 
 TEST_F(PlaybackSummaryTest, StoppingAndTheSongsOwnEndAreTold) {
   const std::string path = writeSong("short.mod", {.songName = "Short", .positionCount = 2});
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
-    RecordingObserver observer;
+    RecordingObserver observer(*dialog.m_playback);
     addFile(dialog, path);
     dialog.PlaySelected();
     dialog.StopAndRewind();
@@ -93,7 +102,8 @@ TEST_F(PlaybackSummaryTest, StoppingAndTheSongsOwnEndAreTold) {
 
     dialog.PlaySelected();
     observer.told.clear();
-    for (int tick = 0; tick < 20 && (observer.told.empty() || observer.told.back().playing); ++tick) playOnePeriod();
+    for (int period = 0; period < 20 && (observer.told.empty() || observer.told.back().playing); ++period)
+      playOnePeriod();
     ASSERT_FALSE(observer.told.empty()) << "the end of the song was not told";
     EXPECT_FALSE(observer.told.back().playing);
     EXPECT_EQ(observer.told.back().fileName, path);

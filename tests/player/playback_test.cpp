@@ -1,14 +1,18 @@
+#include "player/playback.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
 #include <filesystem>
 #include <ostream>
+#include <tuple>
+#include <vector>
 
 #include "app/resource_ids.h"
-#include "player/playback.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "support/playback_events.h"
 #include "support/player_fixture.h"
 
 namespace player_test {
@@ -16,6 +20,7 @@ namespace {
 
 using platform::HeadlessDialog;
 using platform::WaveCall;
+using test_support::PlaybackEvents;
 using test_support::ShortSong;
 
 // 40 positions of 4 rows at speed 6: about half a second each, 19 s in all.
@@ -27,13 +32,14 @@ ShortSong quickSong(const std::string& name) { return {.songName = name}; }
 
 std::u16string u16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::string playingSongName() {
-  return dialog.m_playback->module() && dialog.m_playback->module()->songname ? dialog.m_playback->module()->songname : "";
+std::string playingSongName(const CMainDlg& dialog) {
+  const MODULE* module = dialog.m_playback->module();
+  return module && module->songname ? module->songname : "";
 }
 
 using PlaybackTest = PlayerFixture;
 
-// Timer period and device buffer length that a play sets up from the buffer settings.
+// Mixing period and device buffer length that a play sets up from the buffer settings.
 struct BufferCase {
   std::int32_t bufferMs;
   std::int32_t refillPercent;
@@ -72,15 +78,14 @@ INSTANTIATE_TEST_SUITE_P(Settings, PlaybackArithmetic,
                          ::testing::Values(BufferCase{800, 75, 200, 600}, BufferCase{850, 33, 212, 280},
                                            BufferCase{500, 20, 125, 100}, BufferCase{3000, 95, 750, 2850}));
 
-TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithoutATimer) {
+TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithNothingMixing) {
   BufferSettings = {1234, 42};
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     EXPECT_EQ(BufferSettings.bufferMs, 800);
     EXPECT_EQ(BufferSettings.refillPercent, 75);
-    EXPECT_EQ(PlayerState.mainDlg, &dialog);
-    EXPECT_EQ(PlayerState.slider, &dialog.m_positionSlider);
+    ASSERT_NE(dialog.m_playback, nullptr);
     EXPECT_EQ(deviceOpens(), 1u) << "the library plays through the program's driver";
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
   });
 }
@@ -101,7 +106,7 @@ TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
       test_support::tapCell(dialog, window, StripCell::Play);
       windows.advance(5000);
 
-      EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
       EXPECT_EQ(informationText(window), u"as it was");
       EXPECT_TRUE(output.calls().empty()) << "the library was restarted";
       EXPECT_FALSE(Player_Active());
@@ -109,9 +114,10 @@ TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
   }
 }
 
-TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
-  const std::string song = writeModule("intro.s3m", test_support::screamTrackerFile(test_support::shortSong(
-                                                        {.songName = "Intro", .sampleCount = 12, .positionCount = 7})));
+TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsMixing) {
+  const std::string song =
+      writeModule("intro.s3m", test_support::screamTrackerFile(test_support::shortSong(
+                                   {.songName = "Intro", .sampleCount = 12, .positionCount = 7, .ticksPerRow = 6})));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
 
@@ -122,8 +128,8 @@ TEST_F(PlaybackTest, PlayShowsTheModuleAndStartsTheTick) {
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 7);
     EXPECT_EQ(dialog.m_positionSlider.GetPageSize(), 10);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
     EXPECT_EQ(dialog.m_playback->mixingPeriod(), 600u);
+    EXPECT_EQ(output.countOf(WaveCall::Write), 5u) << "the play fills the device's buffers at once";
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(dialog.m_playback->fileName(), song);
   });
@@ -141,13 +147,7 @@ TEST_F(PlaybackTest, AModuleWithoutANameShowsAnEmptyName) {
 
 TEST_F(PlaybackTest, SongNameBytesShowAsWindows1252) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
-    char name[] = "Caf\xe9 \x80";
-    MODULE module{};
-    module.songname = name;
-    module.numsmp = 3;
-    module.numpos = 9;
-
-    ShowModule(dialog, &module);
+    dialog.ShowModule({.loaded = true, .name = "Caf\xe9 \x80", .positions = 9, .samples = 3});
 
     EXPECT_EQ(informationText(window), u"Module name: Caf\u00e9 \u20ac\nNumber of samples: 3");
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 9);
@@ -175,43 +175,44 @@ TEST_F(PlaybackTest, FilesNamedOutsideAsciiPlay) {
   });
 }
 
-TEST_F(PlaybackTest, TheTickFollowsTheSongOnTheSlider) {
+TEST_F(PlaybackTest, EachPeriodMovesTheSliderWithTheSong) {
   const std::string song = writeSong("long.mod", longSong("Long"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
     addFile(dialog, song);
     dialog.PlaySelected();
     int last = 0;
-    for (int tick = 0; tick < 6; ++tick) {
+    for (int period = 0; period < 6; ++period) {
       playOnePeriod();
       const int position = dialog.m_positionSlider.GetPos();
       EXPECT_EQ(position, dialog.m_playback->module()->sngpos);
-      EXPECT_EQ(PlayerState.lastPosition, position);
       EXPECT_GE(position, last);
       last = position;
     }
-    // Each tick mixes about a second: two positions of this song.
+    // Each period mixes about a second: two positions of this song.
     EXPECT_GE(last, 8);
     EXPECT_LT(last, 40);
     EXPECT_TRUE(Player_Active());
   });
 }
 
-TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryAtTheNextTick) {
+TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryBehindItsLastSound) {
   const std::string first = writeSong("first.mod", quickSong("First"));
   const std::string second = writeSong("second.mod", longSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, first);
     addFile(dialog, second);
     dialog.m_list.SetCurSel(0);
-    dialog.PlaySelected();
-
-    playOnePeriod();  // the whole song is mixed
+    dialog.PlaySelected();  // the whole song is mixed at once
     EXPECT_FALSE(Player_Active());
-    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the advance came inside the play";
+    const std::size_t opens = deviceOpens();
+    const std::size_t resets = output.countOf(WaveCall::Reset);
 
-    playOnePeriod();
+    windows.advance(0);  // the window thread's loop hears of the end
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_EQ(playingSongName(), "Second");
+    EXPECT_EQ(deviceOpens(), opens) << "the library was restarted between the songs";
+    EXPECT_EQ(output.countOf(WaveCall::Reset), resets) << "the end of the first song was cut";
+    EXPECT_EQ(playingSongName(dialog), "Second");
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Second", 31));
   });
@@ -224,19 +225,21 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
     addFile(dialog, first);
     addFile(dialog, last);
     dialog.PlaySelected();
-    for (int tick = 0; tick < 5; ++tick) playOnePeriod();
+    for (int period = 0; period < 5; ++period) playOnePeriod();
     const std::size_t opens = deviceOpens();
-    for (int tick = 0; tick < 5; ++tick) playOnePeriod();
+    for (int period = 0; period < 5; ++period) playOnePeriod();
 
     EXPECT_EQ(deviceOpens(), opens) << "something played after the last entry";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Last", 31));
 
+    const std::size_t writes = output.countOf(WaveCall::Write);
     test_support::tapCell(dialog, window, StripCell::Play);
-    EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(playingSongName(), "Last");
-    EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
+    EXPECT_EQ(deviceOpens(), opens + 1);
+    EXPECT_GT(output.countOf(WaveCall::Write), writes) << "the song was not mixed";
+    EXPECT_EQ(playingSongName(dialog), "Last");
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
   });
 }
 
@@ -254,7 +257,7 @@ TEST_F(PlaybackTest, TheAdvanceGoesByTheSelectionNotByTheSongPlaying) {
     ASSERT_EQ(dialog.m_list.GetCurSel(), 1);
     const std::size_t opens = deviceOpens();
 
-    for (int tick = 0; tick < 4; ++tick) playOnePeriod();
+    for (int period = 0; period < 4; ++period) playOnePeriod();
 
     EXPECT_EQ(deviceOpens(), opens) << "Z was played";
     EXPECT_EQ(informationText(window), informationFor(u"Y", 31));
@@ -273,11 +276,11 @@ TEST_F(PlaybackTest, WithNoSelectionTheAdvanceStartsAtTheFirstEntry) {
     playOnePeriod();
     playOnePeriod();
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    EXPECT_EQ(playingSongName(), "First");
+    EXPECT_EQ(playingSongName(dialog), "First");
   });
 }
 
-TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
+TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextPeriod) {
   const std::string song = writeSong("long.mod", longSong("Long"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
@@ -287,7 +290,7 @@ TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
 
     window.moveTrackBar(resource::positionSlider, 30);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 30);
-    EXPECT_LT(dialog.m_playback->module()->sngpos, 5) << "the song moved before the tick";
+    EXPECT_LT(dialog.m_playback->module()->sngpos, 5) << "the song moved before the next period";
     playOnePeriod();
 
     EXPECT_GE(dialog.m_playback->module()->sngpos, 30);
@@ -300,7 +303,7 @@ TEST_F(PlaybackTest, MovingTheSliderSeeksAtTheNextTick) {
   });
 }
 
-TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheNextTickMovesOn) {
+TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheListMovesOn) {
   const std::string first = writeSong("first.mod", longSong("First"));
   const std::string second = writeSong("second.mod", longSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
@@ -311,13 +314,12 @@ TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheNextTickMovesO
     playOnePeriod();
 
     window.moveTrackBar(resource::positionSlider, 40);
-    playOnePeriod();
-    EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-
+    PlaybackEvents events(*dialog.m_playback);
     playOnePeriod();
+    EXPECT_EQ(events.count(PlaybackEvents::Kind::SongEnded), 1u);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_EQ(playingSongName(), "Second");
+    EXPECT_EQ(playingSongName(dialog), "Second");
     EXPECT_TRUE(Player_Active());
   });
 }
@@ -327,24 +329,25 @@ TEST_F(PlaybackTest, PauseThenPlayStartsTheSelectedEntryFromItsStart) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, song);
     dialog.PlaySelected();
-    for (int tick = 0; tick < 3; ++tick) playOnePeriod();
-    ASSERT_GT(dialog.m_playback->module()->sngpos, 0);
+    for (int period = 0; period < 3; ++period) playOnePeriod();
+    const int pausedAt = dialog.m_playback->module()->sngpos;
+    ASSERT_GT(pausedAt, 0);
 
     test_support::tapCell(dialog, window, StripCell::Pause);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     ASSERT_NE(dialog.m_playback->module(), nullptr);
-    EXPECT_EQ(playingSongName(), "Long") << "the file is loaded again, unstarted";
+    EXPECT_EQ(playingSongName(dialog), "Long") << "the file is loaded again, unstarted";
     const std::size_t writes = output.countOf(WaveCall::Write);
     windows.advance(5000);
     EXPECT_EQ(output.countOf(WaveCall::Write), writes) << "sound was mixed while paused";
 
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
-    EXPECT_EQ(dialog.m_playback->module()->sngpos, 0);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     playOnePeriod();
-    EXPECT_LE(dialog.m_playback->module()->sngpos, 3) << "playback resumed where it was paused";
+    EXPECT_LT(dialog.m_playback->module()->sngpos, pausedAt) << "playback resumed where it was paused";
   });
 }
 
@@ -363,13 +366,13 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
 
     test_support::tapCell(dialog, window, StripCell::Pause);
 
-    EXPECT_EQ(playingSongName(), "Played");
+    EXPECT_EQ(playingSongName(dialog), "Played");
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 40);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(informationText(window), informationFor(u"Played", 31));
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
   });
 }
 
@@ -380,7 +383,7 @@ TEST_F(PlaybackTest, PauseBeforeAnythingPlayedRestartsTheLibraryWithNoModule) {
     EXPECT_EQ(deviceOpens(), opens + 1);
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     windows.advance(5000);
     EXPECT_FALSE(Player_Active());
   });
@@ -396,12 +399,12 @@ TEST_F(PlaybackTest, PreviousAndNextStepTheSelectionAndPlay) {
 
     test_support::tapCell(dialog, window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 2);
-    EXPECT_EQ(playingSongName(), "Two");
+    EXPECT_EQ(playingSongName(dialog), "Two");
 
     test_support::tapCell(dialog, window, StripCell::Rewind);
     test_support::tapCell(dialog, window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    EXPECT_EQ(playingSongName(), "Zero");
+    EXPECT_EQ(playingSongName(dialog), "Zero");
     EXPECT_TRUE(Player_Active());
   });
 }
@@ -487,7 +490,7 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
       EXPECT_EQ(deviceOpens(), opens);
       EXPECT_EQ(dialog.m_playback->module(), module);
       EXPECT_TRUE(Player_Active());
-      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
       playOnePeriod();
       EXPECT_GT(module->sngpos, position);
     }
@@ -505,21 +508,20 @@ TEST_F(PlaybackTest, TheAdvancePassesOverAMissingFileAndOneOfNoKnownFormat) {
     std::filesystem::remove(missing);
     dialog.m_list.SetCurSel(0);
     dialog.PlaySelected();
+    // Each entry shows as it starts; one without a module shows none.
+    std::vector<std::tuple<int, bool, std::u16string, int>> shown;
+    PlaybackEvents events(*dialog.m_playback, [&] {
+      if (events.events.back().kind != PlaybackEvents::Kind::SongStarted) return;
+      shown.emplace_back(dialog.m_list.GetCurSel(), dialog.m_playback->module() != nullptr, informationText(window),
+                         dialog.m_positionSlider.GetRangeMax());
+    });
     playOnePeriod();
 
-    for (const int entry : {1, 2}) {
-      SCOPED_TRACE(entry);
-      playOnePeriod();
-      EXPECT_EQ(dialog.m_list.GetCurSel(), entry);
-      EXPECT_EQ(dialog.m_playback->module(), nullptr);
-      EXPECT_EQ(informationText(window), u"");
-      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
-      EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
-    }
-    playOnePeriod();
+    const std::vector<std::tuple<int, bool, std::u16string, int>> expected = {
+        {1, false, u"", 0}, {2, false, u"", 0}, {3, true, informationFor(u"Last", 31), 40}};
+    EXPECT_EQ(shown, expected);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 3);
-    EXPECT_EQ(playingSongName(), "Last");
+    EXPECT_EQ(playingSongName(dialog), "Last");
     EXPECT_TRUE(Player_Active());
     EXPECT_TRUE(windows.messages.empty());
   });

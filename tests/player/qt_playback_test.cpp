@@ -18,7 +18,6 @@
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
-#include "player/player_state.h"
 #include "support/headless_main_window.h"
 #include "support/library_shutdown.h"
 #include "support/module_writer.h"
@@ -93,7 +92,7 @@ TEST_F(QtPlaybackTest, PlayOnARealWindowPlaysTheSongAndTheSliderFollowsIt) {
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 20);
     EXPECT_EQ(dialog.GetDlgItem(resource::informationText)->GetWindowText(),
               u"Module name: Real window\nNumber of samples: 31");
-    EXPECT_TRUE(Player_Active());
+    EXPECT_TRUE(dialog.m_playback->playing());  // under the library's lock: the playback thread mixes meanwhile
     EXPECT_TRUE(QTest::qWaitFor([&] { return holdsSound(audioFile); }, waitLimitMs)) << "the audio file is silent";
     dialog.EndDialog(platform::IDOK);
   });

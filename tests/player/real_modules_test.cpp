@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "player/player_state.h"
 #include "settings/playback_settings.h"
 #include "support/player_fixture.h"
 
@@ -23,7 +22,8 @@ namespace {
 const std::filesystem::path tecnoballzMusic = "/usr/share/games/tecnoballz/musics";
 const std::filesystem::path bomberCloneMusic = "/usr/share/games/bomberclone/music";
 
-// Each tick mixes a second of the song; a song of this program's kind ends within minutes.
+// Each period mixes a second of the song (the device has played all it had); a song of
+// this program's kind ends within minutes.
 constexpr int tickLimit = 900;
 constexpr double bytesPerSecond = 44100 * 4;
 
@@ -211,7 +211,8 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
     while (Player_Active() && ticks < tickLimit) {
       playOnePeriod();
       ++ticks;
-      EXPECT_EQ(dialog.m_positionSlider.GetPos(), std::min<int>(dialog.m_playback->module()->sngpos, header->positionCount));
+      EXPECT_EQ(dialog.m_positionSlider.GetPos(),
+                std::min<int>(dialog.m_playback->module()->sngpos, header->positionCount));
     }
     EXPECT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
     EXPECT_GT(output.countOf(platform::WaveCall::Write), static_cast<std::size_t>(ticks));

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "player/player_state.h"
 #include "settings/playback_settings.h"
 #include "support/player_fixture.h"
 

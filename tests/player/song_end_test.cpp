@@ -1,7 +1,7 @@
-// Songs end when they would start over: through the real controller, the real
+// Songs end when they would start over: through the real playback owner, the real
 // module library and the scripted device, with small songs of the module
 // writer, in each of its formats, whose positions each last about two seconds,
-// so that every tick (one second of sound) sees each position on the slider.
+// so that each position is shown on the slider as the song mixes.
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/resource_ids.h"
-#include "player/player_state.h"
 #include "settings/playback_settings.h"
+#include "support/playback_events.h"
 #include "support/player_fixture.h"
 
 namespace player_test {
@@ -24,6 +24,7 @@ using platform::HeadlessDialog;
 using test_support::Cell;
 using test_support::ModuleSpec;
 using test_support::Pattern;
+using test_support::PlaybackEvents;
 
 constexpr int positionRows = 16;
 constexpr int lastRow = positionRows - 1;  // where the plain pattern breaks to the next position
@@ -79,8 +80,9 @@ const Format screamTracker{"s3m", ".s3m", test_support::screamTrackerFile};
 const Format fastTracker{"xm", ".xm", test_support::fastTrackerFile};
 const Format impulseTracker{"it", ".it", test_support::impulseTrackerFile};
 
-std::string playingSongName() {
-  return dialog.m_playback->module() && dialog.m_playback->module()->songname ? dialog.m_playback->module()->songname : "";
+std::string playingSongName(const CMainDlg& dialog) {
+  const MODULE* module = dialog.m_playback->module();
+  return module && module->songname ? module->songname : "";
 }
 
 class SongEndFixture : public PlayerFixture {
@@ -94,27 +96,38 @@ class SongEndFixture : public PlayerFixture {
     dialog.m_list.SetCurSel(0);
   }
 
-  // Plays tick by tick while the song is on, at most `ticks` of them, noting each
-  // position the slider shows: the positions the song played, in order.
-  std::vector<int> playWhileOn(CMainDlg& dialog, int ticks) {
-    std::vector<int> positions = {dialog.m_positionSlider.GetPos()};
-    for (int tick = 0; tick < ticks && Player_Active(); ++tick) {
-      playOnePeriod();
-      const int position = dialog.m_positionSlider.GetPos();
-      if (position < dialog.m_playback->module()->numpos && positions.back() != position) {
-        positions.push_back(position);
+  struct Played {
+    std::vector<int> positions;  // each position the slider showed, in order
+    int last = -1;               // the position shown last, the end's included
+    bool ended = false;
+  };
+
+  // Plays period by period until the song that plays has ended, at most
+  // `periods` of them, noting each position the slider is moved to for it.
+  Played playUntilItEnds(CMainDlg& dialog, int periods) {
+    const int positionCount = dialog.m_playback->module()->numpos;
+    Played played{.positions = {dialog.m_positionSlider.GetPos()}};
+    // The end is told after the window has handed over the follower.
+    PlaybackEvents events(*dialog.m_playback, [&] {
+      const PlaybackEvents::Event& event = events.events.back();
+      if (event.kind == PlaybackEvents::Kind::SongEnded || event.kind == PlaybackEvents::Kind::SongStarted) {
+        played.ended = true;
       }
-    }
-    return positions;
+      if (played.ended || event.kind != PlaybackEvents::Kind::PositionMoved) return;
+      played.last = dialog.m_positionSlider.GetPos();
+      if (played.last < positionCount && played.positions.back() != played.last) {
+        played.positions.push_back(played.last);
+      }
+    });
+    for (int period = 0; period < periods && !played.ended; ++period) playOnePeriod();
+    return played;
   }
 
-  // With the song ended, the next tick moves the play list on.
-  void expectTheFollowerNext(CMainDlg& dialog) {
-    EXPECT_EQ(dialog.m_positionSlider.GetPos(), dialog.m_playback->module()->numpos) << "the slider stands at the end";
-    playOnePeriod();
+  // The song ended at its end, and the play list moved on behind it.
+  void expectTheFollowerNext(CMainDlg& dialog, const Played& played, int positionCount) {
+    EXPECT_EQ(played.last, positionCount) << "the slider did not reach the end";
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
-    EXPECT_EQ(playingSongName(), "Follower");
-    EXPECT_TRUE(Player_Active());
+    EXPECT_EQ(playingSongName(dialog), "Follower");
   }
 };
 
@@ -139,11 +152,12 @@ TEST_P(SongEnd, EndsAfterThePositionsItPlaysOnceAndTheListMovesOn) {
     addTheSong(dialog);
     dialog.PlaySelected();
     ASSERT_TRUE(Player_Active());
+    const int positionCount = dialog.m_playback->module()->numpos;
 
-    EXPECT_EQ(playWhileOn(dialog, tickLimit), endCase().positionsPlayed);
-    ASSERT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
-    EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
-    expectTheFollowerNext(dialog);
+    const Played played = playUntilItEnds(dialog, tickLimit);
+    EXPECT_EQ(played.positions, endCase().positionsPlayed);
+    ASSERT_TRUE(played.ended) << "still playing after " << tickLimit << " periods";
+    expectTheFollowerNext(dialog, played, positionCount);
   });
 }
 
@@ -153,15 +167,15 @@ TEST_P(SongEnd, WithRepeatPlaysAsTheLibraryPlaysIt) {
     addTheSong(dialog);
     dialog.PlaySelected();
 
-    const std::vector<int> positions = playWhileOn(dialog, tickLimit);
+    const Played played = playUntilItEnds(dialog, tickLimit);
     if (endCase().loopsWithRepeat) {
-      EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
-      playOnePeriod();
+      EXPECT_FALSE(played.ended) << "ended after " << played.positions.size() << " positions";
+      EXPECT_TRUE(Player_Active());
       EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the list moved on";
-      EXPECT_EQ(playingSongName(), endCase().song.songName);
+      EXPECT_EQ(playingSongName(dialog), endCase().song.songName);
     } else {
-      EXPECT_EQ(positions, endCase().positionsPlayed);
-      EXPECT_FALSE(Player_Active());
+      EXPECT_EQ(played.positions, endCase().positionsPlayed);
+      EXPECT_TRUE(played.ended);
     }
   });
 }
@@ -225,9 +239,10 @@ TEST_P(SongEndWithARestartPosition, EndsAfterTheLastPosition) {
       dialog.PlaySelected();
       ASSERT_EQ(dialog.m_playback->module()->reppos, GetParam().read);
 
-      EXPECT_EQ(playWhileOn(dialog, tickLimit), (std::vector<int>{0, 1, 2}));
-      ASSERT_FALSE(Player_Active());
-      expectTheFollowerNext(dialog);
+      const Played played = playUntilItEnds(dialog, tickLimit);
+      EXPECT_EQ(played.positions, (std::vector<int>{0, 1, 2}));
+      ASSERT_TRUE(played.ended);
+      expectTheFollowerNext(dialog, played, 3);
     });
     shutDownLibrary();
   }
@@ -251,14 +266,15 @@ TEST_F(SongEndWithWrap, ASongTheLibraryWrapsRoundEndsWhereItWouldStartAgain) {
       dialog.PlaySelected();
       dialog.m_playback->module()->wrap = 1;
 
-      const std::vector<int> positions = playWhileOn(dialog, tickLimit);
+      const Played played = playUntilItEnds(dialog, tickLimit);
       if (repeat) {
-        EXPECT_TRUE(Player_Active()) << "ended after " << positions.size() << " positions";
+        EXPECT_FALSE(played.ended) << "ended after " << played.positions.size() << " positions";
+        EXPECT_TRUE(Player_Active());
         EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
       } else {
-        EXPECT_EQ(positions, (std::vector<int>{0, 1, 2}));
-        ASSERT_FALSE(Player_Active());
-        expectTheFollowerNext(dialog);
+        EXPECT_EQ(played.positions, (std::vector<int>{0, 1, 2}));
+        ASSERT_TRUE(played.ended);
+        expectTheFollowerNext(dialog, played, 3);
       }
     });
     shutDownLibrary();
@@ -287,9 +303,10 @@ TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
     ASSERT_EQ(dialog.m_playback->module()->sngpos, GetParam().movedAt);
 
     window.moveTrackBar(resource::positionSlider, GetParam().movedTo);
-    EXPECT_EQ(playWhileOn(dialog, tickLimit), GetParam().positionsAfterTheMove);
-    ASSERT_FALSE(Player_Active());
-    expectTheFollowerNext(dialog);
+    const Played played = playUntilItEnds(dialog, tickLimit);
+    EXPECT_EQ(played.positions, GetParam().positionsAfterTheMove);
+    ASSERT_TRUE(played.ended);
+    expectTheFollowerNext(dialog, played, 4);
   });
 }
 

@@ -70,23 +70,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, UnderrunReport,
                                            DrySpellCase{"OneAtTheLargestSettings", 3000, 95, 1}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// The device runs dry after the last sound of every song; that is no underrun,
-// neither in that song nor in the next.
+// Songs follow each other without a gap; only when the buffer settings have
+// changed does the device play the ended song out and run dry before the
+// library starts again. That is no underrun, neither in that song nor in the next.
 using UnderrunReportAroundSongs = PlayerFixture;
 
-TEST_F(UnderrunReportAroundSongs, TheEndOfASongIsNoUnderrun) {
+TEST_F(UnderrunReportAroundSongs, TheEndOfASongBeforeARestartIsNoUnderrun) {
   const std::string quick = writeSong("quick.mod", {.songName = "Quick"});
   const std::string after = writeSong("after.mod", longSong("After"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, quick);
     addFile(dialog, after);
     dialog.m_list.SetCurSel(0);
-    test_support::tapCell(dialog, window, StripCell::Play);
+    test_support::tapCell(dialog, window, StripCell::Play);  // the quick song is mixed to its end
     ::testing::internal::CaptureStderr();
-    playOnePeriod();
     ASSERT_FALSE(Player_Active());
+    BufferSettings.bufferMs = 1000;
     output.runDry();  // the quick song's last buffer has played
-    playOnePeriod();  // the next entry starts
+    playOnePeriod();  // the next entry follows on the library started again
+    ASSERT_EQ(dialog.m_list.GetCurSel(), 1);
     ASSERT_TRUE(Player_Active());
     playOnePeriod();
     playOnePeriod();

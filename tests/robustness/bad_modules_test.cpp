@@ -18,9 +18,9 @@
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/playback.h"
-#include "player/player_state.h"
 #include "robustness/module_corpus.h"
 #include "robustness/scramble.h"
+#include "support/playback_events.h"
 #include "support/player_fixture.h"
 
 namespace robustness {
@@ -28,12 +28,13 @@ namespace {
 
 using platform::HeadlessDialog;
 using player_test::informationFor;
+using test_support::PlaybackEvents;
 using test_support::ShortSong;
 
-// A damaged module that loads plays for this many ticks before the user skips it.
-constexpr int ticksOfALoadedCopy = 3;
+// A damaged module that loads plays for this many periods before the user skips it.
+constexpr int periodsOfALoadedCopy = 3;
 
-// Ends within its first tick, so the next tick moves on.
+// Mixed to its end at the play, so the window moves on from its next loop.
 ShortSong leadSong() { return {.songName = "Lead"}; }
 
 // Plays for about twenty seconds.
@@ -45,39 +46,40 @@ std::u16string shownInformation(const MODULE& module) {
 
 class BadModuleFixture : public player_test::PlayerFixture {
  protected:
-  // From entry `first`, which has just been started, plays every entry to
-  // the end of the list as a user would: one that did not load is left to the
-  // tick to move past, one that loaded plays a few ticks and is then skipped
-  // with the next button if it has not ended. Answers how many loaded.
+  // From the entry before `first`, which has just been mixed to its end,
+  // plays every entry to the end of the list as a user would: one that did
+  // not load is left to the window to move past, one that loaded plays a few
+  // periods and is then skipped with the next button if it has not ended.
+  // Each entry starts once, in turn, showing what it loaded. Answers how many loaded.
   int playThrough(CMainDlg& dialog, HeadlessDialog& window, const std::vector<std::string>& names, int first) {
+    const int last = static_cast<int>(names.size()) - 1;
+    std::vector<int> started;
     int loaded = 0;
-    for (int entry = first; entry < static_cast<int>(names.size()); ++entry) {
-      SCOPED_TRACE(names[static_cast<std::size_t>(entry)]);
-      if (dialog.m_list.GetCurSel() != entry) {
-        ADD_FAILURE() << "entry " << entry << " was not reached; the selection is " << dialog.m_list.GetCurSel();
-        return loaded;
+    PlaybackEvents events(*dialog.m_playback, [&] {
+      if (events.events.back().kind != PlaybackEvents::Kind::SongStarted) return;
+      const int entry = dialog.m_list.GetCurSel();
+      started.push_back(entry);
+      SCOPED_TRACE(entry >= 0 && entry <= last ? names[static_cast<std::size_t>(entry)] : "no entry");
+      if (const MODULE* module = dialog.m_playback->module()) {
+        ++loaded;
+        EXPECT_EQ(informationText(window), shownInformation(*module));
+        EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), module->numpos);
+        return;
       }
-      if (dialog.m_playback->module() == nullptr) {
-        EXPECT_EQ(informationText(window), u"") << "something is shown of a module that did not load";
-        EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
-        EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
-        EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0)) << "no tick left to move on";
-        playOnePeriod();
-        continue;
-      }
-      ++loaded;
-      EXPECT_EQ(informationText(window), shownInformation(*dialog.m_playback->module()));
-      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), dialog.m_playback->module()->numpos);
-      for (int tick = 0; tick < ticksOfALoadedCopy && dialog.m_list.GetCurSel() == entry && Player_Active(); ++tick) {
-        playOnePeriod();
-      }
-      if (dialog.m_list.GetCurSel() != entry) continue;
-      if (Player_Active()) {
-        test_support::tapCell(dialog, window, StripCell::FastForward);
-      } else {
+      EXPECT_EQ(informationText(window), u"") << "something is shown of a module that did not load";
+      EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), 0);
+      EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+    });
+    for (int turn = 0; turn < 2 * last + 2 && dialog.m_list.GetCurSel() < last; ++turn) {
+      const int entry = dialog.m_list.GetCurSel();
+      for (int period = 0; period < periodsOfALoadedCopy && dialog.m_list.GetCurSel() == entry; ++period) {
         playOnePeriod();
       }
+      if (dialog.m_list.GetCurSel() == entry) test_support::tapCell(dialog, window, StripCell::FastForward);
     }
+    std::vector<int> inTurn;
+    for (int entry = first; entry <= last; ++entry) inTurn.push_back(entry);
+    EXPECT_EQ(started, inTurn) << "the entries did not start once each, in turn";
     return loaded;
   }
 
@@ -119,10 +121,8 @@ TEST_P(DamagedModules, ArePlayedOrPassedOverAndTheNextGoodEntryPlays) {
     addAll(dialog, paths);
     dialog.m_list.SetCurSel(0);
     test_support::tapCell(dialog, window, StripCell::Play);
-    ASSERT_TRUE(Player_Active());
-    playOnePeriod();
-    ASSERT_FALSE(Player_Active()) << "the lead song did not end within a tick";
-    playOnePeriod();
+    ASSERT_NE(dialog.m_playback->module(), nullptr);
+    ASSERT_FALSE(Player_Active()) << "the lead song was not mixed to its end at the play";
 
     const int loaded = playThrough(dialog, window, names, 1);
     RecordProperty("copies", static_cast<int>(copies.size()));
@@ -158,9 +158,8 @@ class UnusableFiles : public BadModuleFixture {
       ASSERT_EQ(dialog.m_list.GetCount(), static_cast<int>(hostPaths.size()));
       ASSERT_EQ(dialog.m_list.GetCurSel(), 0);
       test_support::tapCell(dialog, window, StripCell::Play);
-      ASSERT_TRUE(Player_Active());
-      playOnePeriod();
-      playOnePeriod();
+      ASSERT_NE(dialog.m_playback->module(), nullptr);
+      ASSERT_FALSE(Player_Active()) << "the lead song was not mixed to its end at the play";
 
       playThrough(dialog, window, names, 1);
       EXPECT_EQ(dialog.m_list.GetCurSel(), static_cast<int>(hostPaths.size()) - 1);

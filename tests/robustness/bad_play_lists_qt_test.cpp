@@ -22,7 +22,6 @@
 #include "app/resource_ids.h"
 #include "platform/audio/scripted_wave_output.h"
 #include "platform/qt/qt_window_system.h"
-#include "player/player_state.h"
 #include "robustness/play_list_corpus.h"
 #include "robustness/scramble.h"
 #include "support/headless_main_window.h"

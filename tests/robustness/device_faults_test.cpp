@@ -1,8 +1,8 @@
 // Faults of the sound device under the whole player: the main window, the
-// playback controller, the output driver and the module library, playing into
-// the scripted device. Whatever fails, the player says so at most once for
-// each thing the user does, leaves no tick running, and plays again once the
-// device is healthy.
+// playback owner, the output driver and the module library, playing into the
+// scripted device. Whatever fails, the player says so at most once for each
+// thing the user does, leaves nothing mixing, and plays again once the device
+// is healthy.
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
@@ -16,7 +16,7 @@
 #include "driver/winwave_driver.h"
 #include "platform/system/text.h"
 #include "player/playback.h"
-#include "player/player_state.h"
+#include "settings/buffer_settings.h"
 #include "support/counting_memory.h"
 #include "support/player_fixture.h"
 
@@ -30,8 +30,8 @@ using player_test::informationFor;
 using test_support::CountingMemory;
 using test_support::ShortSong;
 
-// How long a message box stays open on the test clock: a tick left running
-// would fire inside it.
+// How long a message box stays open on the test clock: mixing left running
+// would go on inside it.
 constexpr unsigned messageOpenMs = 5000;
 
 std::u16string failureMessage(int error) {
@@ -108,7 +108,7 @@ bool startsASong(Action action) {
 }
 
 // The song the fault hits, and the one the window selects afterwards.
-constexpr int firstEntry = 0;   // ends within its first tick
+constexpr int firstEntry = 0;   // mixed to its end at the play
 constexpr int middleEntry = 1;  // the song every action gets to
 constexpr int lastEntry = 2;
 
@@ -129,11 +129,13 @@ class DeviceFaultFixture : public player_test::PlayerFixture {
 
   void play(CMainDlg& dialog, HeadlessDialog& window, int entry) {
     dialog.m_list.SetCurSel(entry);
+    const std::size_t writes = output.countOf(WaveCall::Write);
     test_support::tapCell(dialog, window, StripCell::Play);
-    ASSERT_TRUE(Player_Active());
+    ASSERT_NE(dialog.m_playback->module(), nullptr);
+    ASSERT_GT(output.countOf(WaveCall::Write), writes);
   }
 
-  // A play with the device healthy plays the selected entry, and the tick mixes into the device.
+  // A play with the device healthy plays the selected entry, and the next period mixes into the device.
   void expectPlays(CMainDlg& dialog, HeadlessDialog& window, const std::u16string& songName) {
     const std::size_t messages = windows.messages.size();
     test_support::tapCell(dialog, window, StripCell::Play);
@@ -172,9 +174,11 @@ class DeviceFaults : public DeviceFaultFixture, public ::testing::WithParamInter
         test_support::tapCell(dialog, window, StripCell::Rewind);
         return;
       case Action::Advance:
+        // The advance starts the device again only for settings changed
+        // since the song started.
         play(dialog, window, firstEntry);
-        playOnePeriod();
         ASSERT_FALSE(Player_Active());
+        BufferSettings.bufferMs = 1000;
         fault.inject(output);
         playOnePeriod();
         return;
@@ -212,7 +216,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
       EXPECT_TRUE(windows.messages.empty());
     }
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0)) << "a tick runs after a failed start";
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u) << "mixing runs after a failed start";
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
@@ -230,7 +234,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
       test_support::tapCell(dialog, window, StripCell::Play);
       ASSERT_EQ(windows.messages.size(), messages + 1);
       EXPECT_EQ(windows.messages.back(), told.front());
-      EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
       EXPECT_FALSE(Player_Active());
       fault.heal(output);
     }
@@ -287,7 +291,7 @@ TEST_P(StillPlayingAtClose, TheRestartWaitsForTheDeviceAndTheNextSongPlays) {
 INSTANTIATE_TEST_SUITE_P(Closes, StillPlayingAtClose, ::testing::Values(1, 3, 40));
 
 // A device lost in the middle of a song, whether the output still lists it or
-// not: the next tick says so once and stops as pause does; nothing happens by
+// not: the next period says so once and stops as pause does; nothing happens by
 // itself afterwards, and the next play tries the device again.
 struct LostDevice {
   const char* name;
@@ -313,7 +317,7 @@ TEST_P(DeviceLost, IsToldOnceAndThePlayerStopsAsPauseDoes) {
     playOnePeriod();
 
     EXPECT_EQ(windows.messages, std::vector<std::u16string>{failureMessage(MMERR_OPENING_AUDIO)});
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
@@ -332,8 +336,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, DeviceLost,
                          ::testing::Values(LostDevice{"StillListed", true}, LostDevice{"GoneFromTheList", false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// A device that stops giving buffers back: the ticks find the ring full and
-// mix nothing, the song stands still, and pause and play start afresh.
+// A device that stops giving buffers back: each period finds the ring full and
+// mixes nothing, the song stands still, and pause and play start afresh.
 TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTheUserStartsItAgain) {
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addSongs(dialog);
@@ -352,7 +356,7 @@ TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTh
 
     test_support::tapCell(dialog, window, StripCell::Pause);
     EXPECT_EQ(output.queuedBuffers(), 0u);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     expectPlays(dialog, window, u"Middle");
     EXPECT_TRUE(windows.messages.empty());
   });

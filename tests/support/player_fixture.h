@@ -31,10 +31,10 @@ class PlayerFixture : public ::testing::Test {
 
   void runMainWindow(const test_support::MainWindowBody& body);
 
-  // As a new run of the program would find the library: shut down, with no module and a fresh PlayerState.
+  // As a new run of the program would find the library: shut down, with no module.
   void shutDownLibrary();
 
-  // The device plays everything queued, then one period of timer 99 passes.
+  // The device plays everything queued, then one playback period passes on the test clock.
   void playOnePeriod();
 
   std::u16string informationText(platform::HeadlessDialog& window) const;
