@@ -21,7 +21,7 @@ test_support::ShortSong song(const std::string& name) {
 class LibraryStartFailureTest : public PlayerFixture {
  protected:
   // After a start that failed: nothing mixing, no module, the slider at its start.
-  static void expectRestsStopped(const CMainDlg& dialog, HeadlessDialog& window) {
+  static void expectRestsStopped(const CMainDlg& dialog, HeadlessDialog&) {
     EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_EQ(dialog.m_playback->module(), nullptr);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);

@@ -56,7 +56,7 @@ class PlaybackArithmetic : public PlayerFixture, public ::testing::WithParamInte
 TEST_P(PlaybackArithmetic, BufferLengthIsAQuarterAndThePeriodTheRefillShare) {
   const BufferCase& settings = GetParam();
   const std::string song = writeSong("song.mod", longSong("Arithmetic"));
-  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
     addFile(dialog, song);
     BufferSettings.bufferMs = settings.bufferMs;
     BufferSettings.refillPercent = settings.refillPercent;
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, PlaybackArithmetic,
 
 TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithNothingMixing) {
   BufferSettings = {1234, 42};
-  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
     EXPECT_EQ(BufferSettings.bufferMs, 800);
     EXPECT_EQ(BufferSettings.refillPercent, 75);
     ASSERT_NE(dialog.m_playback, nullptr);
@@ -455,7 +455,7 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
   const std::string playing = writeSong("playing.mod", longSong("Playing"));
   const std::string other = writeSong("other.mod", longSong("Other"));
   const std::string list = (folder.path() / "list.mpl").string();
-  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
     addFile(dialog, other);
     addFile(dialog, playing);
     dialog.PlaySelected();

@@ -18,7 +18,7 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
   const std::string song =
       writeSong("song.mod", {.songName = "long", .positionCount = 40, .rowsPerPosition = 4, .ticksPerRow = 6});
   const std::string list = (folder.path() / "list.mpl").string();
-  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog& window) {
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
     addFile(dialog, song);
     dialog.PlaySelected();
     MODULE* const playing = dialog.m_playback->module();

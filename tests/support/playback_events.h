@@ -36,8 +36,8 @@ class PlaybackEvents : public PlaybackObserver {
 
   void songStarted(const SongShown& song) override { note({Kind::SongStarted, song}); }
   void positionMoved(int position) override { note({Kind::PositionMoved, {}, position}); }
-  void songEnded() override { note({Kind::SongEnded}); }
-  void stopped() override { note({Kind::Stopped}); }
+  void songEnded() override { note({Kind::SongEnded, {}, 0}); }
+  void stopped() override { note({Kind::Stopped, {}, 0}); }
   void startFailed(int error) override { note({Kind::StartFailed, {}, error}); }
   void deviceLost(int error) override { note({Kind::DeviceLost, {}, error}); }
   void soundRanDry(std::uint64_t spells) override { note({Kind::SoundRanDry, {}, static_cast<std::int64_t>(spells)}); }
