@@ -95,6 +95,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void positionMoved(int position) override;
   void songEnded() override;
   void startFailed(int error) override;
+  void noSoundOutput() override;
   void deviceLost(int error) override;
   void soundRanDry(std::uint64_t spells) override;
 };

@@ -89,6 +89,10 @@ void CMainDlg::startFailed(int error) {
   ReportSoundOutputFailure(error);
 }
 
+void CMainDlg::noSoundOutput() {
+  platform::MessageBox(u"Can't open the sound output:\nNo sound device was found, so songs play without sound.");
+}
+
 // The device stopped for good in the middle of a song: the player stops as
 // pause does, and says so once. The next play tries the device again.
 void CMainDlg::deviceLost(int error) {

@@ -193,6 +193,9 @@ void Playback::announce(const SongShown& song, int error) {
   }
   worker_->wake();
   tell([&song](PlaybackObserver& observer) { observer.songStarted(song); });
+  const bool silent = md_driver != &WinWave_Driver;
+  if (silent && !std::exchange(silenceTold_, true)) tell([](PlaybackObserver& observer) { observer.noSoundOutput(); });
+  if (!silent) silenceTold_ = false;
 }
 
 // Under library_, so that the playback thread's own change of the period

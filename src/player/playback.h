@@ -105,6 +105,7 @@ class Playback {
   bool running_ = false;  // the library has started
   bool mixing_ = false;   // a song was started and neither stopped nor replaced
   bool endPublished_ = false;
+  bool silenceTold_ = false;  // the user knows there is no sound device
   int lastPosition_ = -1;  // the position published last
   std::optional<int> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only

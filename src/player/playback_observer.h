@@ -36,6 +36,9 @@ class PlaybackObserver {
   virtual void stopped() {}
   // The library could not start on a play: the library's error number.
   virtual void startFailed(int) {}
+  // A song started with no sound device to play on: the library plays it on
+  // its no-sound driver, silently. Told once, until a device has been found.
+  virtual void noSoundOutput() {}
   // The device stopped for good in the middle of a song: the library's error number.
   virtual void deviceLost(int) {}
   virtual void soundRanDry(std::uint64_t) {}

@@ -1,6 +1,7 @@
 #include "platform/audio/sdl_wave_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,24 @@
 #include <thread>
 
 namespace platform {
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA backend, looking for a sound card where there is none, has
+// ALSA's library print its errors on the terminal, line after line; the
+// player tells the user in its window instead. The library stays loaded, so
+// that SDL's own loading of it finds the handler in place.
+void quietAlsa() noexcept {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;
+  if (auto* setHandler = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    setHandler(ignoreAlsaError);
+  }
+}
+
+}  // namespace
 
 SdlWaveOutput::~SdlWaveOutput() { shutdown(); }
 
@@ -120,6 +139,7 @@ bool SdlWaveOutput::startAudio() noexcept {
   if (started_) return true;
   // Otherwise SDL's event subsystem would catch SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  quietAlsa();
   started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   return started_;
 }
