@@ -47,6 +47,8 @@ QDBusObjectPath MprisService::trackId() const {
   return QDBusObjectPath(QStringLiteral("/org/loomtune/Loomtune/Song/%1").arg(songNumber_));
 }
 
+void MprisService::refuseCall(const QString& why) const { sendErrorReply(QDBusError::InvalidArgs, why); }
+
 // Only what changed is sent; the controller may tell of no change at all.
 void MprisService::playbackChanged() {
   const PlaybackSummary now = SummarizePlayback();

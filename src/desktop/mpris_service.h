@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -19,7 +20,7 @@ inline constexpr char mprisService[] = "org.mpris.MediaPlayer2.loomtune";
 
 // The object at /org/mpris/MediaPlayer2 with both interfaces, which follows
 // playback and tells the bus when the song or its status changes.
-class MprisService : public QObject, private PlaybackObserver {
+class MprisService : public QObject, protected QDBusContext, private PlaybackObserver {
   Q_OBJECT
 
  public:
@@ -34,6 +35,8 @@ class MprisService : public QObject, private PlaybackObserver {
   CMainApp& app() const { return app_; }
   const PlaybackSummary& playback() const { return playback_; }
   QDBusObjectPath trackId() const;
+  // Answers the call being served, which an adaptor of this object serves, with an invalid-arguments error.
+  void refuseCall(const QString& why) const;
 
  private:
   void playbackChanged() override;

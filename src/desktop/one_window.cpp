@@ -7,6 +7,10 @@
 
 namespace desktop {
 
+bool isAbsoluteFileName(const QString& name) { return name.startsWith(u'/'); }
+
+QString notAbsoluteMessage(const QString& name) { return QStringLiteral("Not an absolute file name: %1").arg(name); }
+
 FileReceiver::FileReceiver(const QDBusConnection& bus, CMainApp& app) : bus_(bus), app_(app) {}
 
 FileReceiver::~FileReceiver() {
@@ -30,8 +34,8 @@ bool FileReceiver::claim() {
 // opened as files, as the user could open them.
 void FileReceiver::OpenFiles(const QStringList& files) {
   for (const QString& file : files) {
-    if (!file.startsWith(u'/')) {
-      sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an absolute file name: %1").arg(file));
+    if (!isAbsoluteFileName(file)) {
+      sendErrorReply(QDBusError::InvalidArgs, notAbsoluteMessage(file));
       return;
     }
   }

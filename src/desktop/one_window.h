@@ -19,6 +19,11 @@ inline constexpr char oneWindowInterface[] = "org.loomtune.Loomtune";
 // running Loomtune that hangs must not hang the new start with it.
 inline constexpr int handOverTimeoutMs = 5000;
 
+// Files come in over the bus by absolute names only: a relative one would be
+// taken from the running player's working folder, not the caller's.
+bool isAbsoluteFileName(const QString& name);
+QString notAbsoluteMessage(const QString& name);  // the error a call naming such a file gets
+
 // The running player's interface.
 class FileReceiver : public QObject, protected QDBusContext {
   Q_OBJECT

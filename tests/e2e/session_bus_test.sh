@@ -3,8 +3,8 @@
 # test's own: a second start hands its file to the running window and ends,
 # the desktop's media controls drive the window through the media player
 # interface (gdbus, as a desktop shell calls it), its status and song name
-# follow the song, and a start that finds no answer, or no bus, opens a window
-# of its own. Sound goes through SDL's disk backend, in real time.
+# follow the song, OpenUri takes absolute local file URIs only, and a start
+# that finds no answer, or no bus, opens a window of its own. Sound goes through SDL's disk backend, in real time.
 # Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS OUTPUT_DIR
 set -euo pipefail
 
@@ -168,6 +168,30 @@ hung_window_flow() {
   player_pid=
 }
 
+# OpenUri takes a file of this computer by its absolute path, with no host or
+# localhost; a relative path would be taken from the player's folder, not the caller's.
+open_uri_flow() {
+  start_in "$module_dir"
+  player_pid=$started_pid
+  wait_until 20 name_owned "$media_player" || fail "the player offers no media player"
+  local uri answer
+  for uri in file:first.mod file:./first.mod "file://otherhost$module_dir/first.mod"; do
+    if answer=$(mpris org.mpris.MediaPlayer2.Player.OpenUri "$uri" 2>&1); then
+      fail "OpenUri $uri was taken"
+    fi
+    [[ "$answer" == *InvalidArgs* ]] || fail "OpenUri $uri was refused without saying why: $answer"
+  done
+  mpris org.mpris.MediaPlayer2.Player.OpenUri "file://localhost$module_dir/first.mod" >/dev/null ||
+    fail "OpenUri refused a file of localhost"
+  expect_song "First song" Stopped 20
+  mpris org.mpris.MediaPlayer2.Player.OpenUri "file://LOCALHOST$module_dir/second%2Emod" >/dev/null ||
+    fail "OpenUri refused a file of LOCALHOST"
+  expect_song "Second song" Stopped 20
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$player_pid" "Quit after OpenUri"
+  player_pid=
+}
+
 no_bus_flow() {
   DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
   start_in "$module_dir" first.mod
@@ -182,6 +206,7 @@ mkdir -p "$output_dir" "$module_dir"
 start_display
 start_bus
 one_window_flow
+open_uri_flow
 hung_window_flow
 no_bus_flow
 echo "session bus test passed"
