@@ -4,6 +4,7 @@
 
 #include "app/main_dlg.h"
 #include "app/strip_cells.h"
+#include "desktop/hand_over_queue.h"
 #include "desktop/main_window_access.h"
 #include "desktop/mpris_metadata.h"
 #include "desktop/mpris_service.h"
@@ -60,7 +61,7 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri) {
     service_.refuseCall(notAbsoluteMessage(uri));
     return;
   }
-  openOnMainWindow(service_.app(), {path});
+  service_.handOvers().open({path});
 }
 
 void MprisPlayerAdaptor::runCell(StripCell cell) {

@@ -15,8 +15,8 @@ constexpr char playerInterface[] = "org.mpris.MediaPlayer2.Player";
 
 }  // namespace
 
-MprisService::MprisService(const QDBusConnection& bus, CMainApp& app)
-    : bus_(bus), app_(app), playback_(SummarizePlayback()) {
+MprisService::MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQueue& handOvers)
+    : bus_(bus), app_(app), handOvers_(handOvers), playback_(SummarizePlayback()) {
   new MprisRootAdaptor(*this);
   new MprisPlayerAdaptor(*this);
   PlayerState.observer = this;

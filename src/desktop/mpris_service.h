@@ -15,6 +15,8 @@ class CMainApp;
 // media player interface (MPRIS) on the session bus.
 namespace desktop {
 
+class HandOverQueue;
+
 inline constexpr char mprisPath[] = "/org/mpris/MediaPlayer2";
 inline constexpr char mprisService[] = "org.mpris.MediaPlayer2.loomtune";
 
@@ -24,7 +26,7 @@ class MprisService : public QObject, protected QDBusContext, private PlaybackObs
   Q_OBJECT
 
  public:
-  MprisService(const QDBusConnection& bus, CMainApp& app);
+  MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQueue& handOvers);
   ~MprisService() override;
 
   // Serves the object and takes the player's name; a second window takes a
@@ -33,6 +35,7 @@ class MprisService : public QObject, protected QDBusContext, private PlaybackObs
   void publish();
 
   CMainApp& app() const { return app_; }
+  HandOverQueue& handOvers() const { return handOvers_; }
   const PlaybackSummary& playback() const { return playback_; }
   QDBusObjectPath trackId() const;
   // Answers the call being served, which an adaptor of this object serves, with an invalid-arguments error.
@@ -43,6 +46,7 @@ class MprisService : public QObject, protected QDBusContext, private PlaybackObs
 
   QDBusConnection bus_;
   CMainApp& app_;
+  HandOverQueue& handOvers_;
   QString serviceName_;
   PlaybackSummary playback_;
   int songNumber_ = 0;  // counts the songs played, for their track ids

@@ -3,7 +3,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 
-#include "desktop/main_window_access.h"
+#include "desktop/hand_over_queue.h"
 
 namespace desktop {
 
@@ -11,7 +11,7 @@ bool isAbsoluteFileName(const QString& name) { return name.startsWith(u'/'); }
 
 QString notAbsoluteMessage(const QString& name) { return QStringLiteral("Not an absolute file name: %1").arg(name); }
 
-FileReceiver::FileReceiver(const QDBusConnection& bus, CMainApp& app) : bus_(bus), app_(app) {}
+FileReceiver::FileReceiver(const QDBusConnection& bus, HandOverQueue& handOvers) : bus_(bus), handOvers_(handOvers) {}
 
 FileReceiver::~FileReceiver() {
   if (!claimed_) return;
@@ -39,7 +39,7 @@ void FileReceiver::OpenFiles(const QStringList& files) {
       return;
     }
   }
-  openOnMainWindow(app_, files);
+  handOvers_.open(files);
 }
 
 bool handToRunningPlayer(const QDBusConnection& bus, const QStringList& files) {

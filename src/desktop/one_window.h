@@ -5,11 +5,11 @@
 #include <QObject>
 #include <QStringList>
 
-class CMainApp;
-
 // One window in a session: the first Loomtune owns a name on the session bus,
 // and a later start hands its files to it there.
 namespace desktop {
+
+class HandOverQueue;
 
 inline constexpr char oneWindowService[] = "org.loomtune.Loomtune";
 inline constexpr char oneWindowPath[] = "/org/loomtune/Loomtune";
@@ -30,7 +30,7 @@ class FileReceiver : public QObject, protected QDBusContext {
   Q_CLASSINFO("D-Bus Interface", "org.loomtune.Loomtune")
 
  public:
-  FileReceiver(const QDBusConnection& bus, CMainApp& app);
+  FileReceiver(const QDBusConnection& bus, HandOverQueue& handOvers);
   ~FileReceiver() override;
 
   // Serves the interface and takes the name; false when another process has it.
@@ -43,7 +43,7 @@ class FileReceiver : public QObject, protected QDBusContext {
 
  private:
   QDBusConnection bus_;
-  CMainApp& app_;
+  HandOverQueue& handOvers_;
   bool claimed_ = false;
 };
 

@@ -3,14 +3,17 @@
 # test's own: a second start hands its file to the running window and ends,
 # the desktop's media controls drive the window through the media player
 # interface (gdbus, as a desktop shell calls it), its status and song name
-# follow the song, OpenUri takes absolute local file URIs only, and a start
+# follow the song, OpenUri takes absolute local file URIs only, bursts of
+# hand-overs wait for the message shown and come in one message, and a start
 # that finds no answer, or no bus, opens a window of its own. Sound goes through SDL's disk backend, in real time.
-# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS OUTPUT_DIR
+# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS SEND_HAND_OVERS SEND_CLOSE_REQUEST OUTPUT_DIR
 set -euo pipefail
 
 loomtune=$1
 write_short_songs=$2
-output_dir=$3
+send_hand_overs=$3
+send_close_request=$4
+output_dir=$5
 # Plays for minutes; its song name is "tecnoballz".
 long_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
 
@@ -192,6 +195,60 @@ open_uri_flow() {
   player_pid=
 }
 
+# A message box's window; the message boxes carry the main window's title.
+message_box() { xdotool search --onlyvisible --name '^Loomtune$' 2>/dev/null | grep -vxF "$1" | head -n 1; }
+message_shown() { [ -n "$(message_box "$1")" ]; }
+
+# Property reads of the media player are answered within a second.
+answers_at_once() {
+  local start=$SECONDS
+  timeout 1 gdbus call --session --timeout 1 --dest "$media_player" --object-path /org/mpris/MediaPlayer2 \
+    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus >/dev/null &&
+    [ $((SECONDS - start)) -le 1 ]
+}
+
+# Bursts of OpenFiles calls naming missing files: while the message about the
+# first ones shows, the others wait, and then are told together in one
+# message; the window answers all along. A file handed over after the burst
+# plays once every message before it has been closed.
+burst_flow() {
+  start_in "$module_dir"
+  player_pid=$started_pid
+  wait_until 20 name_owned org.loomtune.Loomtune || fail "the player took no name on the bus"
+  wait_until 20 windows_shown_are 1 || fail "the window did not show"
+  local main count barrier title boxes box
+  main=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
+  for count in 200 5000; do
+    if [ "$count" -eq 200 ]; then barrier=first.mod title="First song"; else barrier=second.mod title="Second song"; fi
+    "$send_hand_overs" "$count" "$work/gone" >"$work/burst.log" 2>&1 ||
+      fail "not every one of $count hand-overs was answered: $(cat "$work/burst.log")"
+    wait_until 20 message_shown "$main" || fail "no message about the $count missing files"
+    answers_at_once || fail "the window did not answer within a second with a message shown ($count calls)"
+    windows_shown_are 2 || fail "$(windows_shown) windows after $count hand-overs: the messages were stacked"
+    expect_handed_over "$module_dir" "$barrier"
+    boxes=0
+    local deadline=$((SECONDS + 60))
+    until title_is "$title"; do
+      [ $SECONDS -lt $deadline ] || fail "'$title' handed over after $count hand-overs did not play"
+      kill -0 "$player_pid" 2>/dev/null || fail "the player ended during $count hand-overs"
+      box=$(message_box "$main")
+      if [ -n "$box" ]; then
+        boxes=$((boxes + 1))
+        [ "$boxes" -le 2 ] || fail "more than two messages about $count hand-overs"
+        windows_shown_are 2 || fail "$(windows_shown) windows during $count hand-overs"
+        "$send_close_request" "$box"
+        wait_until 20 bash -c "! xdotool search --onlyvisible --name '^Loomtune\$' | grep -qxF $box" ||
+          fail "the message did not close"
+      fi
+      sleep 0.1
+    done
+    windows_shown_are 1 || fail "a message is left after $count hand-overs"
+  done
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$player_pid" "Quit after the bursts of hand-overs"
+  player_pid=
+}
+
 no_bus_flow() {
   DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
   start_in "$module_dir" first.mod
@@ -207,6 +264,7 @@ start_display
 start_bus
 one_window_flow
 open_uri_flow
+burst_flow
 hung_window_flow
 no_bus_flow
 echo "session bus test passed"
