@@ -148,7 +148,9 @@ screenshot_window() {
     "$output_dir/session-bus-window.png"
 }
 
-# A first window that hangs: the second start waits its time, then opens a window of its own.
+# A first window that hangs: the second start waits its time, then opens a
+# window of its own; the first, when it wakes, does not add the files the
+# second start gave up handing over, which a file handed over afterwards shows.
 hung_window_flow() {
   start_in "$module_dir"
   player_pid=$started_pid
@@ -164,8 +166,17 @@ hung_window_flow() {
   wait_until 20 name_owned "$media_player" || fail "the second window offers no media player of its own"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$second" "Quit of the second window"
-  kill -CONT "$player_pid"
   media_player=org.mpris.MediaPlayer2.loomtune
+  gdbus monitor --session --dest "$media_player" >"$work/woken-monitor.log" 2>&1 &
+  other_pids+=("$!")
+  wait_until 20 grep -q "is owned by" "$work/woken-monitor.log" || fail "the monitor did not start"
+  kill -CONT "$player_pid"
+  bus --dest org.loomtune.Loomtune --object-path /org/loomtune/Loomtune --method org.loomtune.Loomtune.OpenFiles \
+    "['$module_dir/second.mod']" >/dev/null || fail "the woken window did not take a file"
+  expect_song "Second song" Stopped 20
+  if grep -q "First song" "$work/woken-monitor.log"; then
+    fail "the woken window played the file that the second start opened in its own window"
+  fi
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit of the first window after it hung"
   player_pid=
