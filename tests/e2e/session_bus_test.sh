@@ -115,6 +115,18 @@ one_window_flow() {
   expect_song tecnoballz Playing 20
   windows_shown_are 1 || fail "$(windows_shown) windows after the hand-over"
 
+  # An offer is taken only by the start that made it: each gdbus call is a caller of its own.
+  local offer answer
+  offer=$(bus --dest org.loomtune.Loomtune --object-path /org/loomtune/Loomtune \
+    --method org.loomtune.Loomtune.OfferFiles "['$module_dir/second.mod']") || fail "no offer: $offer"
+  [[ "$offer" =~ ^\(uint32\ ([0-9]+),\)$ ]] || fail "an offer answered $offer"
+  offer=${BASH_REMATCH[1]}
+  if answer=$(bus --dest org.loomtune.Loomtune --object-path /org/loomtune/Loomtune \
+    --method org.loomtune.Loomtune.TakeOffer "$offer" 2>&1); then
+    fail "another caller took offer $offer"
+  fi
+  [[ "$answer" == *InvalidArgs* ]] || fail "taking another caller's offer failed without saying why: $answer"
+
   # A song plays: the file handed over waits its turn after it.
   expect_handed_over "$module_dir" second.mod
   title_is tecnoballz || fail "the file handed over took the place of the song playing"
