@@ -232,8 +232,8 @@ answers_at_once() {
 
 # Bursts of OpenFiles calls naming missing files: while the message about the
 # first ones shows, the others wait, and then are told together in one
-# message; the window answers all along. A file handed over after the burst
-# plays once every message before it has been closed.
+# message; the window answers all along. A file handed over after the burst,
+# with nothing playing, plays once every message before it has been closed.
 burst_flow() {
   start_in "$module_dir"
   player_pid=$started_pid
@@ -266,6 +266,10 @@ burst_flow() {
       sleep 0.1
     done
     windows_shown_are 1 || fail "a message is left after $count hand-overs"
+    # Once the last song has ended the tick would play an entry appended after
+    # it, also while a message shows; stopping ends the tick, so that only the
+    # hand-over plays the next file, after its message.
+    player Stop
   done
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit after the bursts of hand-overs"
