@@ -305,14 +305,18 @@ bool isRename(long number) {
   return number == SYS_renameat || number == SYS_renameat2;
 }
 
+enum class KilledSave { BeforeItsRename, Elsewhere, NotTraceable };
+
+constexpr int cannotBeTraced = 3;
+
 // Saves "new" in a child process that the test traces system call by system
 // call, and kills it as it enters the rename that would put the complete file
-// in place. Answers whether the save was killed there.
-bool killSaveBeforeItsRename(const std::u16string& path) {
+// in place.
+KilledSave killSaveBeforeItsRename(const std::u16string& path) {
   const pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) return KilledSave::Elsewhere;
   if (child == 0) {
-    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) std::_Exit(3);
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) std::_Exit(cannotBeTraced);
     raise(SIGSTOP);
     std::_Exit(saveBytes(path, "new") ? 0 : 1);
   }
@@ -332,7 +336,8 @@ bool killSaveBeforeItsRename(const std::u16string& path) {
     }
     waitpid(child, &status, 0);
   }
-  return killedThere && WIFSIGNALED(status);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == cannotBeTraced) return KilledSave::NotTraceable;
+  return killedThere && WIFSIGNALED(status) ? KilledSave::BeforeItsRename : KilledSave::Elsewhere;
 }
 
 void makeOlder(const std::string& hostPath, std::time_t seconds) {
@@ -352,11 +357,13 @@ std::optional<std::string> leftoverTemporary(const TemporaryFolder& folder) {
 TEST(FileSave, ASaveRemovesWhatSavesKilledAMinuteAgoLeftBehind) {
   TemporaryFolder folder;
   writeFileBytes(folder.hostPath("list.mpl"), "old");
-  ASSERT_TRUE(killSaveBeforeItsRename(folder.programPath("list.mpl"))) << "the save was not killed before its rename";
-  const std::optional<std::string> killed = leftoverTemporary(folder);
-  ASSERT_TRUE(killed) << "the killed save left no temporary file";
-  EXPECT_EQ(readFileBytes(folder.hostPath(*killed)), "new");
-  makeOlder(folder.hostPath(*killed), 61);
+  const KilledSave killed = killSaveBeforeItsRename(folder.programPath("list.mpl"));
+  if (killed == KilledSave::NotTraceable) GTEST_SKIP() << "this system lets no process trace its child";
+  ASSERT_EQ(killed, KilledSave::BeforeItsRename) << "the save was not killed before its rename";
+  const std::optional<std::string> leftover = leftoverTemporary(folder);
+  ASSERT_TRUE(leftover) << "the killed save left no temporary file";
+  EXPECT_EQ(readFileBytes(folder.hostPath(*leftover)), "new");
+  makeOlder(folder.hostPath(*leftover), 61);
 
   // Another save may still be writing a recent temporary, and other files are
   // not the program's temporaries, however old.
