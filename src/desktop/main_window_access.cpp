@@ -8,7 +8,6 @@
 #include "app/main_app.h"
 #include "app/main_dlg.h"
 #include "platform/qt/qt_dialog_peer.h"
-#include "platform/qt/qt_handed_files.h"
 
 namespace desktop {
 namespace {
@@ -29,10 +28,6 @@ void runOnMainWindow(CMainApp& app, std::function<void(CMainDlg&)> action) {
   QTimer::singleShot(0, qApp, [&app, action = std::move(action)] {
     if (app.m_pMainWnd && app.m_pMainWnd->isOpen()) action(*app.m_pMainWnd);
   });
-}
-
-void openOnMainWindow(CMainApp& app, const QStringList& files) {
-  runOnMainWindow(app, [files](CMainDlg& window) { window.OpenFiles(platform::handedFilesOf(files)); });
 }
 
 void raiseMainWindow(CMainDlg& window) {

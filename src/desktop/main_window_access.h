@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <functional>
 
 class CMainApp;
@@ -13,9 +12,6 @@ namespace desktop {
 // message loop of the window thread runs then, if the main window is still
 // open. Nothing the action shows holds up the caller's answer on the bus.
 void runOnMainWindow(CMainApp& app, std::function<void(CMainDlg&)> action);
-
-// Opens the files (absolute host paths) in the main window, as the command line does.
-void openOnMainWindow(CMainApp& app, const QStringList& files);
 
 // Brings the main window, and a dialog open over it, to the front.
 void raiseMainWindow(CMainDlg& window);

@@ -4,9 +4,11 @@
 
 #include "app/main_dlg.h"
 #include "app/strip_cells.h"
+#include "desktop/hand_over_queue.h"
 #include "desktop/main_window_access.h"
 #include "desktop/mpris_metadata.h"
 #include "desktop/mpris_service.h"
+#include "desktop/one_window.h"
 
 namespace desktop {
 
@@ -43,11 +45,23 @@ void MprisPlayerAdaptor::Previous() { runCell(StripCell::Rewind); }
 void MprisPlayerAdaptor::Seek(qlonglong) {}
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
 
-// Other schemes are not supported, and the interface has the call do nothing then.
+// Other schemes are not supported, and the interface has the call do nothing
+// then. A file URI names a file of this computer by its absolute path, with no
+// host or "localhost" (RFC 8089); Qt would take another host's name, or a
+// relative path, as a file name here.
 void MprisPlayerAdaptor::OpenUri(const QString& uri) {
   const QUrl url(uri);
-  if (!url.isLocalFile()) return;
-  openOnMainWindow(service_.app(), {url.toLocalFile()});
+  if (url.scheme() != QStringLiteral("file")) return;
+  if (!url.host().isEmpty() && url.host().compare(QStringLiteral("localhost"), Qt::CaseInsensitive) != 0) {
+    service_.refuseCall(QStringLiteral("Not a file of this computer: %1").arg(uri));
+    return;
+  }
+  const QString path = url.path(QUrl::FullyDecoded);
+  if (!isAbsoluteFileName(path)) {
+    service_.refuseCall(notAbsoluteMessage(uri));
+    return;
+  }
+  service_.handOvers().open({path});
 }
 
 void MprisPlayerAdaptor::runCell(StripCell cell) {

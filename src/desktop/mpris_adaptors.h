@@ -86,7 +86,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   // Nothing can seek: the interface has these do nothing.
   void Seek(qlonglong offset);
   void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
-  // A local file's URI: appended, and played when nothing plays.
+  // A local file's URI: appended, and played when nothing plays. A relative
+  // path or another computer's file is refused with an error.
   void OpenUri(const QString& uri);
 
  private:

@@ -21,8 +21,8 @@ PlaybackSummary summaryOf(const CMainApp& app) {
 
 }  // namespace
 
-MprisService::MprisService(const QDBusConnection& bus, CMainApp& app)
-    : bus_(bus), app_(app), playback_(summaryOf(app)) {
+MprisService::MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQueue& handOvers)
+    : bus_(bus), app_(app), handOvers_(handOvers), playback_(summaryOf(app)) {
   new MprisRootAdaptor(*this);
   new MprisPlayerAdaptor(*this);
   app_.m_mediaControls = this;
@@ -52,6 +52,8 @@ void MprisService::publish() {
 QDBusObjectPath MprisService::trackId() const {
   return QDBusObjectPath(QStringLiteral("/org/loomtune/Loomtune/Song/%1").arg(songNumber_));
 }
+
+void MprisService::refuseCall(const QString& why) const { sendErrorReply(QDBusError::InvalidArgs, why); }
 
 // Only what changed is sent; playback may tell of no change at all.
 void MprisService::playbackChanged() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusObjectPath>
 #include <QObject>
 #include <QString>
@@ -13,16 +14,18 @@ class CMainApp;
 // media player interface (MPRIS) on the session bus.
 namespace desktop {
 
+class HandOverQueue;
+
 inline constexpr char mprisPath[] = "/org/mpris/MediaPlayer2";
 inline constexpr char mprisService[] = "org.mpris.MediaPlayer2.loomtune";
 
 // The object at /org/mpris/MediaPlayer2 with both interfaces, which follows
 // playback and tells the bus when the song or its status changes.
-class MprisService : public QObject, private PlaybackObserver {
+class MprisService : public QObject, protected QDBusContext, private PlaybackObserver {
   Q_OBJECT
 
  public:
-  MprisService(const QDBusConnection& bus, CMainApp& app);
+  MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQueue& handOvers);
   ~MprisService() override;
 
   // Serves the object and takes the player's name; a second window takes a
@@ -31,8 +34,11 @@ class MprisService : public QObject, private PlaybackObserver {
   void publish();
 
   CMainApp& app() const { return app_; }
+  HandOverQueue& handOvers() const { return handOvers_; }
   const PlaybackSummary& playback() const { return playback_; }
   QDBusObjectPath trackId() const;
+  // Answers the call being served, which an adaptor of this object serves, with an invalid-arguments error.
+  void refuseCall(const QString& why) const;
 
  private:
   void songStarted(const SongShown&) override { playbackChanged(); }
@@ -42,6 +48,7 @@ class MprisService : public QObject, private PlaybackObserver {
 
   QDBusConnection bus_;
   CMainApp& app_;
+  HandOverQueue& handOvers_;
   QString serviceName_;
   PlaybackSummary playback_;
   int songNumber_ = 0;  // counts the songs played, for their track ids

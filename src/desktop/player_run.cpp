@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/main_app.h"
-#include "desktop/main_window_access.h"
+#include "desktop/hand_over_queue.h"
 #include "desktop/mpris_service.h"
 #include "desktop/one_window.h"
 #include "platform/audio/sdl_wave_output.h"
@@ -28,12 +28,13 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   PlaybackSettings.repeat = commandLine.repeat;
   const QStringList files = absoluteFiles(commandLine.files, QDir::current());
   CMainApp app;
+  HandOverQueue handOvers(app);
 
   // Without a session bus every start is a window of its own.
   const QDBusConnection bus = QDBusConnection::sessionBus();
   SessionPresence presence;
   if (bus.isConnected()) {
-    presence.fileReceiver = std::make_unique<FileReceiver>(bus, app);
+    presence.fileReceiver = std::make_unique<FileReceiver>(bus, handOvers);
     if (!presence.fileReceiver->claim()) {
       presence.fileReceiver.reset();
       if (!files.isEmpty()) {
@@ -41,7 +42,7 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
         std::fputs("loomtune: the Loomtune already running does not answer; opening another window.\n", stderr);
       }
     }
-    presence.mediaPlayer = std::make_unique<MprisService>(bus, app);
+    presence.mediaPlayer = std::make_unique<MprisService>(bus, app, handOvers);
     presence.mediaPlayer->publish();
   }
 
@@ -52,7 +53,7 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   const platform::ScopedWaveOutput installedAudio(audio);
   // Once the main window's loop runs, so that what the files have to tell
   // the user shows over the window.
-  if (!files.isEmpty()) openOnMainWindow(app, files);
+  if (!files.isEmpty()) handOvers.open(files);
   app.InitInstance();
   return 0;
 }

@@ -89,6 +89,7 @@ class HandedFileAppender {
     }
     switch (platform::pathKind(path)) {
       case platform::PathKind::Missing:
+      case platform::PathKind::Unreadable:
         unreachable_.push_back(shownPath(path));
         return true;
       case platform::PathKind::Folder:
@@ -138,6 +139,8 @@ class HandedFileAppender {
       const std::u16string path = inFolder(folder, name);
       if (path.size() > longestPath) {
         unusableNames_.push_back(shownPath(path));
+      } else if (platform::pathKind(path) != platform::PathKind::File) {
+        unreachable_.push_back(shownPath(path));
       } else if (!appendEntry(path)) {
         return false;
       }

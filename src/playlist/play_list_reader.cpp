@@ -19,7 +19,6 @@ PlayListContent readPlayList(const PlayListByteSource& read, std::size_t capacit
       content.end = PlayListEnd::OverCapacity;
       return content;
     }
-    record[length] = 0;
-    content.paths.push_back(decodePlayListPath(reinterpret_cast<const char*>(record.data())));
+    content.paths.push_back(decodePlayListPath(std::string_view(reinterpret_cast<const char*>(record.data()), length)));
   }
 }

@@ -3,14 +3,17 @@
 # test's own: a second start hands its file to the running window and ends,
 # the desktop's media controls drive the window through the media player
 # interface (gdbus, as a desktop shell calls it), its status and song name
-# follow the song, and a start that finds no answer, or no bus, opens a window
-# of its own. Sound goes through SDL's disk backend, in real time.
-# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS OUTPUT_DIR
+# follow the song, OpenUri takes absolute local file URIs only, bursts of
+# hand-overs wait for the message shown and come in one message, and a start
+# that finds no answer, or no bus, opens a window of its own. Sound goes through SDL's disk backend, in real time.
+# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS SEND_HAND_OVERS SEND_CLOSE_REQUEST OUTPUT_DIR
 set -euo pipefail
 
 loomtune=$1
 write_short_songs=$2
-output_dir=$3
+send_hand_overs=$3
+send_close_request=$4
+output_dir=$5
 # Plays for minutes; its song name is "tecnoballz".
 long_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
 
@@ -112,6 +115,18 @@ one_window_flow() {
   expect_song tecnoballz Playing 20
   windows_shown_are 1 || fail "$(windows_shown) windows after the hand-over"
 
+  # An offer is taken only by the start that made it: each gdbus call is a caller of its own.
+  local offer answer
+  offer=$(bus --dest org.loomtune.Loomtune --object-path /org/loomtune/Loomtune \
+    --method org.loomtune.Loomtune.OfferFiles "['$module_dir/second.mod']") || fail "no offer: $offer"
+  [[ "$offer" =~ ^\(uint32\ ([0-9]+),\)$ ]] || fail "an offer answered $offer"
+  offer=${BASH_REMATCH[1]}
+  if answer=$(bus --dest org.loomtune.Loomtune --object-path /org/loomtune/Loomtune \
+    --method org.loomtune.Loomtune.TakeOffer "$offer" 2>&1); then
+    fail "another caller took offer $offer"
+  fi
+  [[ "$answer" == *InvalidArgs* ]] || fail "taking another caller's offer failed without saying why: $answer"
+
   # A song plays: the file handed over waits its turn after it.
   expect_handed_over "$module_dir" second.mod
   title_is tecnoballz || fail "the file handed over took the place of the song playing"
@@ -145,7 +160,9 @@ screenshot_window() {
     "$output_dir/session-bus-window.png"
 }
 
-# A first window that hangs: the second start waits its time, then opens a window of its own.
+# A first window that hangs: the second start waits its time, then opens a
+# window of its own; the first, when it wakes, does not add the files the
+# second start gave up handing over, which a file handed over afterwards shows.
 hung_window_flow() {
   start_in "$module_dir"
   player_pid=$started_pid
@@ -161,10 +178,101 @@ hung_window_flow() {
   wait_until 20 name_owned "$media_player" || fail "the second window offers no media player of its own"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$second" "Quit of the second window"
-  kill -CONT "$player_pid"
   media_player=org.mpris.MediaPlayer2.loomtune
+  gdbus monitor --session --dest "$media_player" >"$work/woken-monitor.log" 2>&1 &
+  other_pids+=("$!")
+  wait_until 20 grep -q "is owned by" "$work/woken-monitor.log" || fail "the monitor did not start"
+  kill -CONT "$player_pid"
+  bus --dest org.loomtune.Loomtune --object-path /org/loomtune/Loomtune --method org.loomtune.Loomtune.OpenFiles \
+    "['$module_dir/second.mod']" >/dev/null || fail "the woken window did not take a file"
+  expect_song "Second song" Stopped 20
+  if grep -q "First song" "$work/woken-monitor.log"; then
+    fail "the woken window played the file that the second start opened in its own window"
+  fi
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit of the first window after it hung"
+  player_pid=
+}
+
+# OpenUri takes a file of this computer by its absolute path, with no host or
+# localhost; a relative path would be taken from the player's folder, not the caller's.
+open_uri_flow() {
+  start_in "$module_dir"
+  player_pid=$started_pid
+  wait_until 20 name_owned "$media_player" || fail "the player offers no media player"
+  local uri answer
+  for uri in file:first.mod file:./first.mod "file://otherhost$module_dir/first.mod"; do
+    if answer=$(mpris org.mpris.MediaPlayer2.Player.OpenUri "$uri" 2>&1); then
+      fail "OpenUri $uri was taken"
+    fi
+    [[ "$answer" == *InvalidArgs* ]] || fail "OpenUri $uri was refused without saying why: $answer"
+  done
+  mpris org.mpris.MediaPlayer2.Player.OpenUri "file://localhost$module_dir/first.mod" >/dev/null ||
+    fail "OpenUri refused a file of localhost"
+  expect_song "First song" Stopped 20
+  mpris org.mpris.MediaPlayer2.Player.OpenUri "file://LOCALHOST$module_dir/second%2Emod" >/dev/null ||
+    fail "OpenUri refused a file of LOCALHOST"
+  expect_song "Second song" Stopped 20
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$player_pid" "Quit after OpenUri"
+  player_pid=
+}
+
+# A message box's window; the message boxes carry the main window's title.
+message_box() { xdotool search --onlyvisible --name '^Loomtune$' 2>/dev/null | grep -vxF "$1" | head -n 1; }
+message_shown() { [ -n "$(message_box "$1")" ]; }
+
+# Property reads of the media player are answered within a second.
+answers_at_once() {
+  local start=$SECONDS
+  timeout 1 gdbus call --session --timeout 1 --dest "$media_player" --object-path /org/mpris/MediaPlayer2 \
+    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player PlaybackStatus >/dev/null &&
+    [ $((SECONDS - start)) -le 1 ]
+}
+
+# Bursts of OpenFiles calls naming missing files: while the message about the
+# first ones shows, the others wait, and then are told together in one
+# message; the window answers all along. A file handed over after the burst,
+# with nothing playing, plays once every message before it has been closed.
+burst_flow() {
+  start_in "$module_dir"
+  player_pid=$started_pid
+  wait_until 20 name_owned org.loomtune.Loomtune || fail "the player took no name on the bus"
+  wait_until 20 windows_shown_are 1 || fail "the window did not show"
+  local main count barrier title boxes box
+  main=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
+  for count in 200 5000; do
+    if [ "$count" -eq 200 ]; then barrier=first.mod title="First song"; else barrier=second.mod title="Second song"; fi
+    "$send_hand_overs" "$count" "$work/gone" >"$work/burst.log" 2>&1 ||
+      fail "not every one of $count hand-overs was answered: $(cat "$work/burst.log")"
+    wait_until 20 message_shown "$main" || fail "no message about the $count missing files"
+    answers_at_once || fail "the window did not answer within a second with a message shown ($count calls)"
+    windows_shown_are 2 || fail "$(windows_shown) windows after $count hand-overs: the messages were stacked"
+    expect_handed_over "$module_dir" "$barrier"
+    boxes=0
+    local deadline=$((SECONDS + 60))
+    until title_is "$title"; do
+      [ $SECONDS -lt $deadline ] || fail "'$title' handed over after $count hand-overs did not play"
+      kill -0 "$player_pid" 2>/dev/null || fail "the player ended during $count hand-overs"
+      box=$(message_box "$main")
+      if [ -n "$box" ]; then
+        boxes=$((boxes + 1))
+        [ "$boxes" -le 2 ] || fail "more than two messages about $count hand-overs"
+        windows_shown_are 2 || fail "$(windows_shown) windows during $count hand-overs"
+        "$send_close_request" "$box"
+        wait_until 20 bash -c "! xdotool search --onlyvisible --name '^Loomtune\$' | grep -qxF $box" ||
+          fail "the message did not close"
+      fi
+      sleep 0.1
+    done
+    windows_shown_are 1 || fail "a message is left after $count hand-overs"
+    # Once the last song has ended the tick would play an entry appended after
+    # it, also while a message shows; stopping ends the tick, so that only the
+    # hand-over plays the next file, after its message.
+    player Stop
+  done
+  mpris org.mpris.MediaPlayer2.Quit >/dev/null
+  expect_exit "$player_pid" "Quit after the bursts of hand-overs"
   player_pid=
 }
 
@@ -182,6 +290,8 @@ mkdir -p "$output_dir" "$module_dir"
 start_display
 start_bus
 one_window_flow
+open_uri_flow
+burst_flow
 hung_window_flow
 no_bus_flow
 echo "session bus test passed"

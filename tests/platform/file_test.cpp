@@ -3,14 +3,17 @@
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/held_open_fifo.h"
@@ -293,6 +296,91 @@ TEST(FileSave, AKilledSaveLeavesNothingBehind) {
   killSaveInTheMiddle(folder.programPath("list.mpl"));
   EXPECT_EQ(readFileBytes(folder.hostPath("list.mpl")), "old");
   EXPECT_THAT(folder.names(), ElementsAre("list.mpl"));
+}
+
+bool isRename(long number) {
+#ifdef SYS_rename
+  if (number == SYS_rename) return true;
+#endif
+  return number == SYS_renameat || number == SYS_renameat2;
+}
+
+enum class KilledSave { BeforeItsRename, Elsewhere, NotTraceable };
+
+constexpr int cannotBeTraced = 3;
+
+// Saves "new" in a child process that the test traces system call by system
+// call, and kills it as it enters the rename that would put the complete file
+// in place.
+KilledSave killSaveBeforeItsRename(const std::u16string& path) {
+  const pid_t child = fork();
+  if (child < 0) return KilledSave::Elsewhere;
+  if (child == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) std::_Exit(cannotBeTraced);
+    raise(SIGSTOP);
+    std::_Exit(saveBytes(path, "new") ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Without TRACESYSGOOD the stops are not told apart as system calls; the child dies with the test.
+  ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  bool killedThere = false;
+  while (WIFSTOPPED(status)) {
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, child, sizeof info, &info) > 0 && info.op == PTRACE_SYSCALL_INFO_ENTRY &&
+        isRename(static_cast<long>(info.entry.nr))) {
+      kill(child, SIGKILL);
+      killedThere = true;
+    } else {
+      ptrace(PTRACE_SYSCALL, child, nullptr, nullptr);
+    }
+    waitpid(child, &status, 0);
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == cannotBeTraced) return KilledSave::NotTraceable;
+  return killedThere && WIFSIGNALED(status) ? KilledSave::BeforeItsRename : KilledSave::Elsewhere;
+}
+
+void makeOlder(const std::string& hostPath, std::time_t seconds) {
+  struct stat status {};
+  stat(hostPath.c_str(), &status);
+  const timespec times[2] = {{status.st_mtime - seconds, 0}, {status.st_mtime - seconds, 0}};
+  utimensat(AT_FDCWD, hostPath.c_str(), times, 0);
+}
+
+std::optional<std::string> leftoverTemporary(const TemporaryFolder& folder) {
+  for (const std::string& name : folder.names()) {
+    if (name.starts_with(".loomtune-")) return name;
+  }
+  return std::nullopt;
+}
+
+TEST(FileSave, ASaveRemovesWhatSavesKilledAMinuteAgoLeftBehind) {
+  TemporaryFolder folder;
+  writeFileBytes(folder.hostPath("list.mpl"), "old");
+  const KilledSave killed = killSaveBeforeItsRename(folder.programPath("list.mpl"));
+  if (killed == KilledSave::NotTraceable) GTEST_SKIP() << "this system lets no process trace its child";
+  ASSERT_EQ(killed, KilledSave::BeforeItsRename) << "the save was not killed before its rename";
+  const std::optional<std::string> leftover = leftoverTemporary(folder);
+  ASSERT_TRUE(leftover) << "the killed save left no temporary file";
+  EXPECT_EQ(readFileBytes(folder.hostPath(*leftover)), "new");
+  makeOlder(folder.hostPath(*leftover), 61);
+
+  // Another save may still be writing a recent temporary, and other files are
+  // not the program's temporaries, however old.
+  const std::string recent = ".loomtune-0123abcd";
+  const std::vector<std::string> keptOld = {".loomtune-notes", ".loomtune-0123abcd.mpl", ".loomtune-0123ABCD"};
+  writeFileBytes(folder.hostPath(recent), "a save running now");
+  for (const std::string& name : keptOld) {
+    writeFileBytes(folder.hostPath(name), "the user's");
+    makeOlder(folder.hostPath(name), 3600);
+  }
+  std::filesystem::create_directory(folder.hostPath(".loomtune-00000000"));
+  makeOlder(folder.hostPath(".loomtune-00000000"), 3600);
+
+  ASSERT_TRUE(saveBytes(folder.programPath("other.mpl"), "later"));
+  EXPECT_THAT(folder.names(), ElementsAre(".loomtune-00000000", ".loomtune-0123ABCD", ".loomtune-0123abcd",
+                                          ".loomtune-0123abcd.mpl", ".loomtune-notes", "list.mpl", "other.mpl"));
+  EXPECT_EQ(readFileBytes(folder.hostPath("list.mpl")), "old");
 }
 
 TEST(FileRead, ReadsUntilTheEnd) {

@@ -58,8 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, UnusableHostPaths,
                                          UnusableHostPath{"ZeroByte", std::string("/x/a\0b.xm", 9)}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
 
-TEST(Paths, HostPathEncodesUnpairedSurrogateAsReplacement) {
-  EXPECT_EQ(hostPath(std::u16string{u'\\', u'a', char16_t(0xD800)}), "/a\xef\xbf\xbd");
+// U+FFFD in its place would name another file; the empty name opens none.
+TEST(Paths, APathWithAnUnpairedSurrogateNamesNoHostFile) {
+  EXPECT_EQ(hostPath(std::u16string{u'\\', u'a', char16_t(0xD800)}), "");
+  EXPECT_EQ(hostPath(std::u16string{u'\\', u'a', char16_t(0xDC00), u'b'}), "");
+  EXPECT_EQ(hostPath(std::u16string{u'\\', char16_t(0xD83D), char16_t(0xDE00)}), "/\xf0\x9f\x98\x80");
 }
 
 TEST(PathRefusal, LengthCountsProgramUnitsNotBytes) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
 #include "support/player_fixture.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -164,13 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  return entries;
                                },
                                [](auto&) { return std::vector<std::u16string>{playListFullMessage}; }},
-                    AppendCase{"APlayListThatCannotBeOpenedSaysSoAsLoadPlayList",
+                    AppendCase{"APlayListThatIsNoRegularFileIsNamed",
                                [](auto& fixture) {
                                  EXPECT_EQ(mkfifo(fixture.host("pipe.mpl").c_str(), 0600), 0);
                                  return fixture.handed({"pipe.mpl", "b.mod"});
                                },
                                [](auto&) { return std::vector<std::u16string>{u"b.mod"}; },
-                               [](auto&) { return std::vector<std::u16string>{u"Can't open load file"}; }},
+                               [](auto& fixture) {
+                                 return std::vector<std::u16string>{std::u16string(unreachableHeading) + u"\n" +
+                                                                    fixture.shown("pipe.mpl")};
+                               }},
                     AppendCase{"NothingHanded", [](auto&) { return HandedFiles{}; },
                                [](auto&) { return std::vector<std::u16string>{}; }}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
@@ -184,6 +189,37 @@ TEST_F(PlayListAppendingTest, AFolderNamesItsModulesWhoseNamesCannotBeUsed) {
   });
   EXPECT_EQ(windows.messages,
             std::vector<std::u16string>{std::u16string(unusableHeading) + u"\n" + shown("") + u"caf\u00e9.mod"});
+}
+
+// Only regular files the user can read are added, handed or found in a folder:
+// a device or a FIFO would keep a load waiting or never end. Run as a user
+// without privileges, for whom a file of mode 0 cannot be read.
+TEST_F(PlayListAppendingTest, FilesTheUserCannotReadAreLeftOutAndNamed) {
+  const auto user = unprivilegedUser();
+  if (!user) GTEST_SKIP() << "there is no user nobody to add as";
+  std::filesystem::create_directory(folder.path() / "some");
+  writeSong("locked.mod", {});
+  writeSong("some/locked.xm", {});
+  writeSong("some/open.xm", {});
+  ASSERT_EQ(mkfifo(host("pipe.mod").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(host("some/pipe.mod").c_str(), 0600), 0);
+  for (const char* name : {"locked.mod", "some/locked.xm"}) ASSERT_EQ(chmod(host(name).c_str(), 0), 0);
+  for (const char* name : {"", "some"}) ASSERT_EQ(chmod(host(name).c_str(), 0755), 0);
+  HandedFiles files = handed({"locked.mod", "pipe.mod", "b.mod", "some"});
+  files.paths.push_back(u"\\dev\\zero");
+  const std::vector<std::u16string> entries = {u"b.mod", u"open.xm"};
+  const std::vector<std::u16string> told = {std::u16string(unreachableHeading) + u"\n" + shown("locked.mod") + u"\n" +
+                                            shown("pipe.mod") + u"\n" + shown("some/locked.xm") + u"\n/dev/zero"};
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
+    const int code = exitCodeAs(*user, {}, [&] {
+      dialog.AppendFiles(files);
+      if (namesOf(dialog) == entries && windows.messages == told) return 0;
+      for (const auto& name : namesOf(dialog)) std::cerr << "entry: " << platform::encodeUtf8(name) << "\n";
+      for (const auto& text : windows.messages) std::cerr << "told: " << platform::encodeUtf8(text) << "\n";
+      return 1;
+    });
+    EXPECT_EQ(code, 0) << "the entries and the message are not as expected (see above)";
+  });
 }
 
 TEST_F(PlayListAppendingTest, AMessageListsTenNamesAndCountsTheOthers) {

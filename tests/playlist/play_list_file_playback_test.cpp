@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
+#include <fstream>
 #include <string>
 
 #include "player/playback.h"
@@ -50,6 +51,22 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
     EXPECT_GT(output.countOf(WaveCall::Write), writes) << "the tick went on while the dialogs were open";
   });
   EXPECT_TRUE(windows.messages.empty());
+}
+
+// The bytes before a record's zero byte name a song that must not play in its place.
+TEST_F(PlayListFilePlaybackTest, ARecordWithAZeroByteNeverPlaysAnotherFile) {
+  const std::string song = writeSong("song.mod", {.songName = "prefix", .positionCount = 40});
+  const std::string path = song + std::string("\0.xm", 4);
+  const std::string list = (folder.path() / "list.mpl").string();
+  std::ofstream(list, std::ios::binary) << static_cast<char>(path.size()) << path;
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
+    windows.answerNextFileDialog(list);
+    dialog.LoadPlayList();
+    ASSERT_EQ(dialog.m_list.GetCount(), 1);
+    dialog.PlaySelected();
+    EXPECT_EQ(PlayerState.module, nullptr);
+    EXPECT_NE(std::string(PlayerState.fileName), song);
+  });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/main_dlg.h"
+#include "platform/system/paths.h"
 #include "playlist/display_name.h"
 #include "support/headless_main_window.h"
 #include "support/held_open_fifo.h"
@@ -161,7 +162,10 @@ TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) 
        {u"\\a.mod"},
        -1},
       {"ending right after a length byte", record("\\a.mod") + "\x04", {u"\\a.mod"}, -1},
-      {"zero byte inside a record", record(std::string("\\x\\a\0junk", 9)) + record("b.xm"), {u"\\x\\a", u"b.xm"}, 0},
+      {"zero byte inside a record",
+       record(std::string("\\x\\a\0junk", 9)) + record("b.xm"),
+       {u"\\x\\a\xDC00junk", u"b.xm"},
+       0},
       {"Windows-1252 from another program", record("\\\xe9\x80.mod"), {u"\\\u00e9\u20ac.mod"}, 0},
       {"50 records and a cut one", fiftyRecords + "\x05" + "b.x", fiftyPaths, -1},
   };
@@ -320,6 +324,21 @@ TEST_F(PlayListFileTest, SavingOverAListTheUserMayNotWriteIsRefused) {
   });
   EXPECT_EQ(saved(), twoEntryExample);
   EXPECT_THAT(folder.names(), ElementsAre("out.mpl"));
+}
+
+// The entry of a record with a zero byte stays, and saving keeps its bytes,
+// though the file named by the bytes before the zero exists.
+TEST_F(PlayListFileTest, ARecordWithAZeroByteIsSavedAsItWasRead) {
+  writeFileBytes(folder.hostPath("a.mod"), "a module");
+  const std::string list = record(folder.hostPath("a.mod") + std::string("\0.xm", 4)) + record("b.xm");
+  inMainWindow([&](CMainDlg& dialog) {
+    load(dialog, list);
+    ASSERT_EQ(dialog.m_list.GetCount(), 2);
+    EXPECT_EQ(platform::hostPath(dialog.m_paths[0]), "");
+    save(dialog);
+  });
+  EXPECT_EQ(saved(), list);
+  EXPECT_THAT(windows.messages, IsEmpty());
 }
 
 TEST_F(PlayListFileTest, PathsOfEveryScriptSurviveASaveAndALoad) {

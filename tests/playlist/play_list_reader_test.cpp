@@ -77,9 +77,10 @@ TEST(PlayListReader, RecordCutShortKeepsTheWholeRecordsBefore) {
   }
 }
 
-TEST(PlayListReader, ZeroByteEndsThePathButNotTheRecord) {
-  const auto content = readBytes(record(std::string("a\0mod", 5)) + record("b.xm"));
-  EXPECT_THAT(content.paths, ElementsAre(u"a", u"b.xm"));
+// Ending the path at the zero would name another file, "a".
+TEST(PlayListReader, ZeroByteStaysInThePathAsAUnitOfNoHostName) {
+  const auto content = readBytes(record(std::string("a\0mod\0", 6)) + record("b.xm"));
+  EXPECT_THAT(content.paths, ElementsAre(u"a\xDC00mod\xDC00", u"b.xm"));
   EXPECT_EQ(content.end, PlayListEnd::Complete);
 }
 
@@ -160,6 +161,18 @@ TEST(PlayListRecord, OtherCharactersAreUtf8CountedInBytes) {
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 7), "\x06\\\xc3\xa9\xe2\x82\xac");
 }
 
+TEST(PlayListRecord, ZeroBytesOfARecordAreWrittenBack) {
+  PlayListRecordBuffer buffer;
+  const auto size = encodePlayListRecord(
+      u"a\xDC00"
+      u"b\xDC00",
+      buffer);
+  ASSERT_EQ(size, 5u);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), std::string("\x04"
+                                                                         "a\0b\0",
+                                                                         5));
+}
+
 TEST(PlayListRecord, StoredFormOver255BytesIsRefused) {
   PlayListRecordBuffer buffer;
   EXPECT_EQ(encodePlayListRecord(std::u16string(255, u'a'), buffer), 256u);
@@ -175,6 +188,8 @@ TEST(PlayListRecord, PathsComeBackFromTheirRecords) {
       u"\\muzyka\\\u017b\u00f3\u0142w \u0105\u0119\u015b\u0107\u017a\u0144.s3m",
       u"\\\u97f3\u697d\\\u66f2\u3068\u30c6\u30fc\u30d7.it",
       u"\\emoji\\\U0001F3B5.mod",
+      u"\\x\\a.mod\xDC00junk",
+      u"\\\U00010000\xDC00.mod",
   };
   for (const auto& path : paths) {
     PlayListRecordBuffer buffer;

@@ -120,7 +120,6 @@ ExpectedLoad expectedLoad(const Bytes& file, std::size_t capacity) {
       return expected;
     }
     std::string characters(file.begin() + static_cast<long>(at + 1), file.begin() + static_cast<long>(at + 1 + length));
-    characters.resize(std::min(characters.find('\0'), characters.size()));
     expected.characters.push_back(characters);
     at += 1 + length;
   }

@@ -23,7 +23,7 @@ std::vector<PlayListFile> badPlayLists(std::uint64_t seed);
 // What a load keeps of a file, by the format alone: records of a length byte
 // and that many bytes, read until the file ends or a whole record finds the play list full.
 struct ExpectedLoad {
-  std::vector<std::string> characters;  // each record kept, up to its first zero byte
+  std::vector<std::string> characters;  // the bytes of each record kept
   bool selectsFirst = false;            // the file ended after a whole record or was full
   bool overCapacity = false;            // another whole record follows the last one kept
 };

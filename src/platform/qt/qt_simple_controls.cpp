@@ -18,10 +18,11 @@ QString shownText(const std::u16string& text) {
   return shown;
 }
 
+// A label ignores presses, so that they go on to the dialog; it still takes
+// the pointer, so that its tooltip can show.
 template <typename Label>
 Label* makeLabel(const ControlTemplate& control, QWidget* dialog) {
   auto* label = new Label(dialog);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (control.extendedStyle & WS_EX_STATICEDGE) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   return label;
 }
@@ -41,6 +42,8 @@ void QtStaticText::showText(const std::u16string& text) { label_->showText(shown
 QtPicture::QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog)
     : QtControlPeer(control, makeLabel<QLabel>(control, dialog)) {
   auto* label = static_cast<QLabel*>(widget());
+  // Nothing of a picture is for the pointer: the dialog hit-tests its strips itself.
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (image) label->setPixmap(QPixmap(image));
 }
 

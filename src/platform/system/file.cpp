@@ -1,13 +1,19 @@
 #include "platform/system/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
+#include <memory>
 #include <random>
+#include <string_view>
 
 #include "platform/system/paths.h"
 
@@ -41,12 +47,41 @@ int openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
   return descriptor;
 }
 
+constexpr std::string_view temporaryPrefix = ".loomtune-";
+constexpr std::size_t temporaryDigits = 8;
+// A temporary this old belongs to no save still running.
+constexpr std::time_t staleTemporarySeconds = 60;
+
 // A name beside `target` that is short and fixed in length whatever the
 // target's name, so that it stays within the file system's name limit.
 std::string temporaryNameBeside(const std::string& target, std::random_device& random) {
   char name[32];
-  std::snprintf(name, sizeof name, ".loomtune-%08x", static_cast<unsigned>(random()));
+  std::snprintf(name, sizeof name, "%s%08x", temporaryPrefix.data(), static_cast<unsigned>(random()));
   return target.substr(0, target.rfind('/') + 1) + name;
+}
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != temporaryPrefix.size() + temporaryDigits || !name.starts_with(temporaryPrefix)) return false;
+  const std::string_view digits = name.substr(temporaryPrefix.size());
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'); });
+}
+
+// A save killed after its temporary got a name and before the rename leaves
+// that temporary behind; a later save in the folder removes such leftovers of
+// this user's that are old enough to belong to no save still running.
+void removeStaleTemporaries(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(folder.c_str()), ::closedir);
+  if (!stream) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(stream.get())) {
+    if (!isTemporaryName(entry->d_name)) continue;
+    struct stat status;
+    if (fstatat(dirfd(stream.get()), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) continue;
+    if (now - status.st_mtime < staleTemporarySeconds) continue;
+    unlinkat(dirfd(stream.get()), entry->d_name, 0);
+  }
 }
 
 // Runs `make` on fresh temporary names beside `target` until one is not taken;
@@ -157,6 +192,7 @@ bool File::Open(const std::u16string& path, std::uint32_t flags) {
   if (!exists && errno != ENOENT) return false;
   // Replacing needs only the folder to be writable; the file itself must be too.
   if (exists && access(targetPath_.c_str(), W_OK) != 0) return false;
+  removeStaleTemporaries(directoryOf(targetPath_));
   descriptor_ = createTemporaryBeside(targetPath_, temporaryPath_);
   if (descriptor_ < 0) return false;
   replacing_ = true;

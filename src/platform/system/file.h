@@ -11,6 +11,8 @@ namespace platform {
 // the close succeeded (a regular file keeps its permissions, and its owner and
 // group where allowed; a file the user may not write is refused; a symbolic
 // link is followed; a target that is not a regular file is written in place).
+// A save also removes the temporary files of this user's saves that were
+// killed in the folder more than a minute ago.
 class File {
  public:
   static constexpr std::uint32_t modeRead = 0x0000;

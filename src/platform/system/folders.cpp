@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -19,9 +20,11 @@ bool isRegularFile(const std::string& hostName) {
 }  // namespace
 
 PathKind pathKind(std::u16string_view programPath) {
+  const std::string hostName = hostPath(programPath);
   struct stat status;
-  if (::stat(hostPath(programPath).c_str(), &status) != 0) return PathKind::Missing;
-  return S_ISDIR(status.st_mode) ? PathKind::Folder : PathKind::File;
+  if (::stat(hostName.c_str(), &status) != 0) return PathKind::Missing;
+  if (S_ISDIR(status.st_mode)) return PathKind::Folder;
+  return S_ISREG(status.st_mode) && ::access(hostName.c_str(), R_OK) == 0 ? PathKind::File : PathKind::Unreadable;
 }
 
 FolderContent listFolder(std::u16string_view programPath) {

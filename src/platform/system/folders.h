@@ -10,7 +10,8 @@ namespace platform {
 enum class PathKind {
   Missing,  // nothing there, or it cannot be looked at
   Folder,
-  File,  // anything else: a regular file, a device, a FIFO
+  File,        // a regular file the user can read
+  Unreadable,  // anything else: a device, a FIFO, a regular file the user cannot read
 };
 
 // Symbolic links are followed.

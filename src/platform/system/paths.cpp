@@ -9,7 +9,7 @@ namespace platform {
 std::string hostPath(std::u16string_view programPath) {
   std::u16string withSlashes(programPath);
   std::replace(withSlashes.begin(), withSlashes.end(), u'\\', u'/');
-  return encodeUtf8(withSlashes);
+  return encodeUtf8Exactly(withSlashes).value_or(std::string());
 }
 
 std::optional<std::u16string> programPath(std::string_view hostPath) {

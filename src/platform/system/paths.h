@@ -7,7 +7,10 @@
 namespace platform {
 
 // The program keeps paths in the handheld's form: "\home\ann\tune.xm".
-// The host file name is that with slashes, encoded as UTF-8.
+// The host file name is that with slashes, encoded as UTF-8. A path with an
+// unpaired surrogate, which no host name decodes to (a play list keeps a zero
+// byte of a record so), names no host file: its host name is empty, which
+// every file operation refuses.
 std::string hostPath(std::u16string_view programPath);
 
 // Nothing when the host path cannot be put in the program's form:

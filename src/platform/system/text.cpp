@@ -64,9 +64,7 @@ constexpr std::array<char16_t, 32> windows1252High = {0x20AC, 0x0081, 0x201A, 0x
                                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-}  // namespace
-
-std::string encodeUtf8(std::u16string_view text) {
+std::optional<std::string> encodeUtf8Exactly(std::u16string_view text, bool replaceUnpaired) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -75,6 +73,7 @@ std::string encodeUtf8(std::u16string_view text) {
       appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+      if (!replaceUnpaired) return std::nullopt;
       appendUtf8(out, replacementCharacter);
     } else {
       appendUtf8(out, unit);
@@ -82,6 +81,12 @@ std::string encodeUtf8(std::u16string_view text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string encodeUtf8(std::u16string_view text) { return *encodeUtf8Exactly(text, true); }
+
+std::optional<std::string> encodeUtf8Exactly(std::u16string_view text) { return encodeUtf8Exactly(text, false); }
 
 std::optional<std::u16string> decodeUtf8(std::string_view bytes) {
   std::u16string out;

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-std::string encodeUtf8(std::u16string_view text);                  // unpaired surrogates become U+FFFD
-std::optional<std::u16string> decodeUtf8(std::string_view bytes);  // nothing unless valid UTF-8
+std::string encodeUtf8(std::u16string_view text);                        // unpaired surrogates become U+FFFD
+std::optional<std::string> encodeUtf8Exactly(std::u16string_view text);  // nothing for an unpaired surrogate
+std::optional<std::u16string> decodeUtf8(std::string_view bytes);        // nothing unless valid UTF-8
 // Each byte as Windows-1252; its five undefined bytes become the control characters of the same value.
 std::u16string decodeWindows1252(std::string_view bytes);
 std::u16string fromAscii(std::string_view text);

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real loomtune in a real X window (Xvfb): the pointer resting on the
+# information text, which shows a song name too long for it cut with "…",
+# brings up the tooltip with the whole text, and it goes once the pointer
+# leaves.
+# Usage: information_tooltip_test.sh LOOMTUNE WRITE_SHORT_SONGS OUTPUT_DIR
+set -euo pipefail
+
+loomtune=$1
+write_short_songs=$2
+output_dir=$3
+
+# shellcheck source=desktop_session.sh
+. "$(dirname "$0")/desktop_session.sh"
+
+fail() {
+  echo "FAILED: $*" >&2
+  import -window root "$output_dir/information-tooltip-failure.png" 2>/dev/null || true
+  cp "$work/player.log" "$output_dir/information-tooltip-failure-player.log" 2>/dev/null || true
+  exit 1
+}
+
+# A window of the player's besides the main window: the tooltip.
+other_window() { xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | grep -vxF "$window" | head -n 1; }
+tooltip_shown() { [ -n "$(other_window)" ]; }
+tooltip_gone() { ! tooltip_shown; }
+
+mkdir -p "$output_dir" "$work/modules"
+"$write_short_songs" "$work/modules" || fail "could not write the test songs"
+start_display
+SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+  "$loomtune" "$work/modules/long-name.s3m" >"$work/player.log" 2>&1 &
+player_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+window_x=$X
+window_y=$Y
+wait_for_focus "$window"
+
+# The pointer moves onto the text and rests there; Qt asks for the tooltip
+# once it has rested a while after a move inside the label.
+point_at 30 230
+point_at 118 168
+point_at 120 170
+wait_until 20 tooltip_shown || fail "no tooltip while the pointer rests on the information text"
+tooltip=$(other_window)
+eval "$(xdotool getwindowgeometry --shell "$tooltip")"
+import -window root "$output_dir/information-tooltip.png" 2>/dev/null || true
+[ "$X" -ge "$window_x" ] && [ "$Y" -ge "$((window_y + 150))" ] || fail "the window shown at $X,$Y is not the tooltip"
+
+point_at 30 250
+point_at 30 252
+wait_until 20 tooltip_gone || fail "the tooltip stayed after the pointer left the text"
+echo "information tooltip test passed"
