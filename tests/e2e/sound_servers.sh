@@ -22,7 +22,6 @@ export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 export PIPEWIRE_RUNTIME_DIR=$XDG_RUNTIME_DIR
 
 sound_server=
-bus_pid=
 server_pids=()
 recorder_pid=
 
@@ -57,16 +56,6 @@ trap 'stop_sound_servers; cleanup' EXIT
 start_server_process() {
   env -u DISPLAY "$@" >>"$work/$sound_server.log" 2>&1 &
   server_pids+=($!)
-}
-
-start_session_bus() {
-  [ -n "$bus_pid" ] && return 0
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-address=3 \
-    3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
-  bus_pid=$!
-  wait_until 20 test -s "$work/bus-address" || fail "the private session bus did not start"
-  export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
 }
 
 server_answers() { pactl info >/dev/null 2>&1; }
