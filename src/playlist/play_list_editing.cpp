@@ -7,6 +7,7 @@
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
+#include "player/player_state.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
 
@@ -27,10 +28,10 @@ constexpr char16_t addTitle[] = u"Open MOD or similar file";
 
 void CMainDlg::AddFile() {
   if (m_list.GetCount() >= playListCapacity) {
-    platform::MessageBox(playListFullMessage);
+    platform::MessageBox(playListFullMessage());
     return;
   }
-  std::array<char16_t, 260> file{};
+  std::array<char16_t, pathBufferUnits> file{};
   platform::OpenFileName record;
   record.owner = this;
   const std::u16string filter = addFilter();

@@ -6,11 +6,13 @@
 
 namespace platform {
 
-std::string hostPath(std::u16string_view programPath) {
+std::u16string hostPathText(std::u16string_view programPath) {
   std::u16string withSlashes(programPath);
   std::replace(withSlashes.begin(), withSlashes.end(), u'\\', u'/');
-  return encodeUtf8(withSlashes);
+  return withSlashes;
 }
+
+std::string hostPath(std::u16string_view programPath) { return encodeUtf8(hostPathText(programPath)); }
 
 std::optional<std::u16string> programPath(std::string_view hostPath) {
   // A backslash inside a host name would turn into a separator and name another

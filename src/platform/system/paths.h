@@ -7,7 +7,9 @@
 namespace platform {
 
 // The program keeps paths in the handheld's form: "\home\ann\tune.xm".
-// The host file name is that with slashes, encoded as UTF-8.
+// The host path is that with slashes, as the desktop shows it to the user;
+// the host file name is the host path encoded as UTF-8.
+std::u16string hostPathText(std::u16string_view programPath);
 std::string hostPath(std::u16string_view programPath);
 
 // Nothing when the host path cannot be put in the program's form:
