@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The shipped program under Xvfb, driven with xdotool, playing one module for
-# a minute at the default settings through SDL's disk backend, then ended with
-# its stop button. Measures the processor time per minute of sound and the peak
-# memory of the whole process, the time from the process start to the main
-# window shown and from pressing play to the first sound in the file, and
-# checks the recording: sound from the first tick to the end, and no gap of
-# silence inside it. Prints one line of figures, separated by |:
+# The shipped program under Xvfb and on a private session bus, driven with
+# xdotool, playing one module for a minute at the default settings through
+# SDL's disk backend, then ended with its stop button. Measures the processor
+# time per minute of sound and the peak memory of the whole process, the time
+# from the process start to the main window shown and from pressing play to
+# the first sound in the file, and checks the recording: sound from the first
+# tick to the end, and no gap of silence inside it. Prints one line of
+# figures, separated by |:
 #   module | processor s per minute | processor s of the whole run | peak MB |
 #   start ms | play ms | seconds of sound recorded | gaps in the recording |
 #   gaps in a render of the same module (a song's own rests)
@@ -65,6 +66,7 @@ peak_memory_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$player_pid/status"; }
 gap_count() { "$pcm_check" gaps "$1" "$shortest_gap_ms" | grep -c '^gap' || true; }
 
 start_display
+start_session_bus
 start_player
 answer_dialog click_play_list_cell 12 '^Open MOD or similar file$' "$module"
 

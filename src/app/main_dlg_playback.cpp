@@ -40,7 +40,7 @@ void CMainDlg::InitPlayer() {
 void CMainDlg::PlaySelected() {
   const int selected = m_list.GetCurSel();
   if (selected == platform::LB_ERR) return;
-  m_playback->play(hostFileName(m_paths[selected]).c_str());
+  m_playback->play(hostFileName(m_paths[selected]).c_str(), m_list.GetText(selected));
 }
 
 // There is no resume: the next play loads the selected entry again from its start.
@@ -79,7 +79,7 @@ void CMainDlg::songEnded() {
   const int next = m_list.GetCurSel() + 1;
   if (next >= m_list.GetCount()) return;
   m_list.SetCurSel(next);
-  m_playback->follow(hostFileName(m_paths[next]).c_str());
+  m_playback->follow(hostFileName(m_paths[next]).c_str(), m_list.GetText(next));
 }
 
 // Loading into a library that is not running would crash it; the next play

@@ -2,11 +2,53 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <algorithm>
+#include <array>
 
 #include "app/program_version.h"
 
 namespace desktop {
 namespace {
+
+// The options Qt 6 takes out of the arguments when the application object
+// starts, with one dash or two: those of every platform, then the X11 ones.
+constexpr auto qtOptionsWithValue =
+    std::to_array<QStringView>({u"platform", u"platformpluginpath", u"platformtheme", u"plugin", u"qwindowgeometry",
+                                u"qwindowicon", u"qwindowtitle", u"session", u"style", u"stylesheet", u"display",
+                                u"geometry", u"title", u"icon", u"name", u"visual"});
+constexpr auto qtSwitches =
+    std::to_array<QStringView>({u"reverse", u"widgetcount", u"testability", u"nograb", u"dograb"});
+// These also take their value after an equals sign, in the same argument.
+constexpr auto qtOptionsWithSign = std::to_array<QStringView>({u"style=", u"stylesheet=", u"qmljsdebugger="});
+
+bool isOneOf(QStringView name, const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); }
+
+bool startsWithOneOf(QStringView name, const auto& prefixes) {
+  return std::any_of(prefixes.begin(), prefixes.end(), [name](QStringView prefix) { return name.startsWith(prefix); });
+}
+
+// The option's name without its one or two dashes; empty for anything else.
+QStringView optionName(const QString& argument) {
+  if (!argument.startsWith(u'-')) return {};
+  return QStringView(argument).mid(argument.startsWith(u"--") ? 2 : 1);
+}
+
+// The arguments without Qt's own options and their values. After "--" every
+// argument is a file.
+QStringList withoutQtOptions(const QStringList& arguments) {
+  QStringList left;
+  for (qsizetype index = 0; index < arguments.size(); ++index) {
+    const QString& argument = arguments[index];
+    if (argument == u"--") return left + arguments.mid(index);
+    const QStringView name = optionName(argument);
+    if (isOneOf(name, qtOptionsWithValue)) {
+      ++index;
+    } else if (!isOneOf(name, qtSwitches) && !startsWithOneOf(name, qtOptionsWithSign)) {
+      left << argument;
+    }
+  }
+  return left;
+}
 
 CommandLineResult endAtOnce(int exitStatus, const QString& standardOutput, const QString& standardError) {
   return {
@@ -17,6 +59,7 @@ CommandLineResult endAtOnce(int exitStatus, const QString& standardOutput, const
 
 // Qt's own help and version options would also offer --help-all, and print
 // only through Qt's exiting process(); these texts are the program's alone.
+// Qt's own options are passed over here: Qt reads them itself.
 CommandLineResult parseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("A player for tracker music modules and their play lists."));
@@ -36,7 +79,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
                                               "this order. With a Loomtune already running they go to its list."),
                                QStringLiteral("[FILE...]"));
 
-  if (!parser.parse(arguments)) {
+  if (!parser.parse(withoutQtOptions(arguments))) {
     return endAtOnce(usageErrorStatus, QString(), parser.errorText() + u'\n' + parser.helpText());
   }
   if (parser.isSet(help)) return endAtOnce(0, parser.helpText(), QString());

@@ -28,6 +28,7 @@ struct CommandLineResult {
 inline constexpr int usageErrorStatus = 2;
 
 // Reads the program's arguments, the program's name first, as QCoreApplication::arguments() gives them.
+// Qt's own options (-platform NAME, -display NAME, -style NAME, ...) are left to Qt.
 CommandLineResult parseCommandLine(const QStringList& arguments);
 
 // The files with relative names taken from the working directory. Names are

@@ -20,17 +20,15 @@ int printAndEnd(const desktop::CommandLineResult& commandLine) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The help and the version need no display, so they are answered before
-  // Qt's window system starts (unless Qt's own options come with them).
+  // The program's options are read before Qt's window system starts, so that
+  // the help, the version and a wrong option need no display.
+  desktop::CommandLineResult commandLine;
   {
     const QCoreApplication withoutWindows(argc, argv);
-    const desktop::CommandLineResult answeredAtOnce = desktop::parseCommandLine(QCoreApplication::arguments());
-    if (!answeredAtOnce.run && answeredAtOnce.exitStatus == 0) return printAndEnd(answeredAtOnce);
+    commandLine = desktop::parseCommandLine(QCoreApplication::arguments());
   }
-  QApplication application(argc, argv);
-  // After QApplication, which takes Qt's own options out of the arguments.
-  const desktop::CommandLineResult commandLine = desktop::parseCommandLine(QApplication::arguments());
   if (!commandLine.run) return printAndEnd(commandLine);
+  QApplication application(argc, argv);
   platform::QtWindowSystem windows(programResources());
   return desktop::runPlayer(*commandLine.run, windows);
 }

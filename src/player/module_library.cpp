@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,6 +14,7 @@
 
 #include "driver/winwave_driver.h"
 #include "platform/system/paths.h"
+#include "platform/system/text.h"
 #include "player/empty_envelopes.h"
 #include "settings/buffer_settings.h"
 
@@ -62,11 +62,6 @@ void addExtensionsOfLine(const std::string& line, std::set<std::string>& extensi
   }
 }
 
-std::string lowerCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 }  // namespace
 
 std::set<std::string> ModuleFileExtensions() {
@@ -74,7 +69,7 @@ std::set<std::string> ModuleFileExtensions() {
   std::istringstream lines(registered ? registered : "");
   MikMod_free(registered);
   std::set<std::string> extensions;
-  for (std::string line; std::getline(lines, line);) addExtensionsOfLine(lowerCase(line), extensions);
+  for (std::string line; std::getline(lines, line);) addExtensionsOfLine(platform::lowerAscii(line), extensions);
   return extensions;
 }
 

@@ -30,10 +30,6 @@ std::u16string trimmed(const std::u16string& text) {
   return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
 }
 
-std::u16string shownFileName(std::string_view fileName) {
-  return platform::decodeShownName(fileName.substr(fileName.rfind('/') + 1));
-}
-
 bool same(const BufferSettingsRecord& a, const BufferSettingsRecord& b) {
   return a.bufferMs == b.bufferMs && a.refillPercent == b.refillPercent;
 }
@@ -60,7 +56,7 @@ void Playback::addObserver(PlaybackObserver& observer) { observers_.push_back(&o
 
 void Playback::removeObserver(PlaybackObserver& observer) { std::erase(observers_, &observer); }
 
-void Playback::play(const char* fileName) {
+void Playback::play(const char* fileName, std::u16string shownName) {
   const ModuleBytes bytes = ReadModuleFile(fileName);
   SongShown song;
   int error = 0;
@@ -68,17 +64,18 @@ void Playback::play(const char* fileName) {
     const std::lock_guard<std::mutex> hold(library_);
     startLibrary(Tail::Cut);
     if (running_) {
-      startSong(LoadModule(bytes), fileName);
+      startSong(LoadModule(bytes), fileName, std::move(shownName));
       song = shown();
     } else {
       std::strncpy(state_.fileName, fileName, sizeof state_.fileName - 1);
+      shownName_ = std::move(shownName);
       error = MikMod_errno;
     }
   }
   announce(song, error);
 }
 
-void Playback::follow(const char* fileName) {
+void Playback::follow(const char* fileName, std::u16string shownName) {
   const ModuleBytes bytes = ReadModuleFile(fileName);
   SongShown song;
   int error = 0;
@@ -98,7 +95,7 @@ void Playback::follow(const char* fileName) {
       Player_Free(state_.module);
       WinWave_HoldQueue(false);
       state_.module = nullptr;
-      startSong(next, fileName);
+      startSong(next, fileName, std::move(shownName));
       song = shown();
     }
   }
@@ -136,7 +133,7 @@ PlaybackSummary Playback::summary() const {
   if (state_.module && state_.module->songname) {
     summary.title = trimmed(platform::decodeWindows1252(state_.module->songname));
   }
-  if (summary.title.empty() && !summary.fileName.empty()) summary.title = shownFileName(summary.fileName);
+  if (summary.title.empty() && !summary.fileName.empty()) summary.title = shownName_;
   return summary;
 }
 
@@ -159,9 +156,10 @@ void Playback::startLibrary(Tail tail) {
   if (!running_) setPeriod(0);
 }
 
-void Playback::startSong(MODULE* module, const char* fileName) {
+void Playback::startSong(MODULE* module, const char* fileName, std::u16string shownName) {
   ++song_;
   std::strncpy(state_.fileName, fileName, sizeof state_.fileName - 1);
+  shownName_ = std::move(shownName);
   state_.module = module;
   Player_Start(module);
   state_.run.start(module);

@@ -42,12 +42,13 @@ class Playback {
   // A song the user asked for: what plays stops at once, the library starts
   // again with the buffer settings, and the file's module plays from its
   // start, its first buffers mixed at once.
-  void play(const char* fileName);
+  // The shown name is the entry's as the list shows it, the title of a song without a name.
+  void play(const char* fileName, std::u16string shownName);
   // The song after one that has been mixed to its end: it is queued behind
   // what is still to be heard of that one, with no restart and no gap. When
   // the buffer settings have changed since the library started, the tail
   // plays out first and the library starts again with them.
-  void follow(const char* fileName);
+  void follow(const char* fileName, std::u16string shownName);
   // Stops at once; the file played last is loaded again, not started, at its
   // first position. A library that fails to start here rests with no module.
   void stopAndRewind();
@@ -80,7 +81,7 @@ class Playback {
 
   // Under library_.
   void startLibrary(Tail tail);
-  void startSong(MODULE* module, const char* fileName);
+  void startSong(MODULE* module, const char* fileName, std::u16string shownName);
   SongShown shown() const;
   News mixPeriod();
 
@@ -101,12 +102,13 @@ class Playback {
 
   mutable std::mutex library_;  // every call of the module library, and what follows
   PlayerStateRecord state_{};
+  std::u16string shownName_;  // the entry played last, as the list showed it
   const WatchedSong watched_{state_.module, state_.run};
   bool running_ = false;  // the library has started
   bool mixing_ = false;   // a song was started and neither stopped nor replaced
   bool endPublished_ = false;
   bool silenceTold_ = false;  // the user knows there is no sound device
-  int lastPosition_ = -1;  // the position published last
+  int lastPosition_ = -1;     // the position published last
   std::optional<int> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only
   BufferSettingsRecord startedWith_{};

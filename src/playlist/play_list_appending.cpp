@@ -7,6 +7,9 @@
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "platform/system/folders.h"
+#include "platform/system/paths.h"
+#include "platform/system/text.h"
+#include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
@@ -15,29 +18,24 @@
 namespace {
 
 // The add dialog hands out no longer path, and playing copies no more.
-constexpr std::size_t longestPath = pathBufferUnits - 1;
+constexpr std::size_t longestPath = platform::MAX_PATH - 1;
 // A message lists this many names, then how many more there are.
 constexpr std::size_t namesListedAtMost = 10;
 
-constexpr char16_t unusableNamesHeading[] =
-    u"These files were not added: their names contain a backslash or characters that are not valid UTF-8, or are "
-    u"longer than 259 characters.";
-constexpr char16_t unreachableHeading[] = u"These files were not added: they cannot be found or read.";
-
-char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-std::u16string lowerAscii(std::u16string_view text) {
-  std::u16string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](char16_t c) { return lowerAscii(c); });
-  return lower;
+std::u16string unusableNamesHeading() {
+  return platform::formatText(
+      u"These files were not added: their names contain a backslash or characters that are not valid UTF-8, or are "
+      u"longer than %d characters.",
+      longestPath);
 }
+constexpr char16_t unreachableHeading[] = u"These files were not added: they cannot be found or read.";
 
 // The extension after a name's last dot, in lower case; empty without one.
 std::string extensionOf(std::u16string_view name) {
   const std::size_t dot = name.rfind(u'.');
   if (dot == std::u16string_view::npos) return {};
   std::string extension;
-  for (const char16_t c : lowerAscii(name.substr(dot + 1))) {
+  for (const char16_t c : platform::lowerAscii(name.substr(dot + 1))) {
     if (c > 0x7F) return {};  // no loader's extension has such a character
     extension += static_cast<char>(c);
   }
@@ -48,23 +46,17 @@ bool isPlayListFile(std::u16string_view path) { return extensionOf(DisplayName(p
 
 // As a file manager lists them: letters in either case together.
 bool comesFirstByName(const std::u16string& left, const std::u16string& right) {
-  const std::u16string leftLower = lowerAscii(left);
-  const std::u16string rightLower = lowerAscii(right);
+  const std::u16string leftLower = platform::lowerAscii(left);
+  const std::u16string rightLower = platform::lowerAscii(right);
   return leftLower != rightLower ? leftLower < rightLower : left < right;
-}
-
-// A program path as the user knows it from the desktop, with slashes.
-std::u16string shownPath(std::u16string path) {
-  std::replace(path.begin(), path.end(), u'\\', u'/');
-  return path;
 }
 
 std::u16string inFolder(const std::u16string& folder, const std::u16string& name) {
   return folder.empty() || folder.back() == u'\\' ? folder + name : folder + u'\\' + name;
 }
 
-std::u16string listingMessage(const char16_t* heading, const std::vector<std::u16string>& names) {
-  std::u16string text = heading;
+std::u16string listingMessage(std::u16string_view heading, const std::vector<std::u16string>& names) {
+  std::u16string text(heading);
   for (std::size_t i = 0; i < std::min(names.size(), namesListedAtMost); ++i) text += u"\n" + names[i];
   if (names.size() > namesListedAtMost) {
     const std::string more = std::to_string(names.size() - namesListedAtMost);
@@ -84,13 +76,13 @@ class HandedFileAppender {
   bool append(const std::u16string& path) {
     if (dialog_.m_list.GetCount() >= CMainDlg::playListCapacity) return noRoom();
     if (path.size() > longestPath) {
-      unusableNames_.push_back(shownPath(path));
+      unusableNames_.push_back(platform::hostPathText(path));
       return true;
     }
     switch (platform::pathKind(path)) {
       case platform::PathKind::Missing:
       case platform::PathKind::Unreadable:
-        unreachable_.push_back(shownPath(path));
+        unreachable_.push_back(platform::hostPathText(path));
         return true;
       case platform::PathKind::Folder:
         return appendFolder(path);
@@ -103,9 +95,9 @@ class HandedFileAppender {
   }
 
   void tellTheUser() const {
-    if (!unusableNames_.empty()) platform::MessageBox(listingMessage(unusableNamesHeading, unusableNames_));
+    if (!unusableNames_.empty()) platform::MessageBox(listingMessage(unusableNamesHeading(), unusableNames_));
     if (!unreachable_.empty()) platform::MessageBox(listingMessage(unreachableHeading, unreachable_));
-    if (full_) platform::MessageBox(playListFullMessage);
+    if (full_) platform::MessageBox(playListFullMessage());
   }
 
  private:
@@ -124,11 +116,11 @@ class HandedFileAppender {
   bool appendFolder(const std::u16string& folder) {
     platform::FolderContent content = platform::listFolder(folder);
     if (!content.readable) {
-      unreachable_.push_back(shownPath(folder));
+      unreachable_.push_back(platform::hostPathText(folder));
       return true;
     }
     for (const std::u16string& name : content.unusableNames) {
-      if (isModuleFileName(name)) unusableNames_.push_back(shownPath(inFolder(folder, name)));
+      if (isModuleFileName(name)) unusableNames_.push_back(platform::hostPathText(inFolder(folder, name)));
     }
     std::vector<std::u16string>& names = content.fileNames;
     names.erase(
@@ -138,9 +130,9 @@ class HandedFileAppender {
     for (const std::u16string& name : names) {
       const std::u16string path = inFolder(folder, name);
       if (path.size() > longestPath) {
-        unusableNames_.push_back(shownPath(path));
+        unusableNames_.push_back(platform::hostPathText(path));
       } else if (platform::pathKind(path) != platform::PathKind::File) {
-        unreachable_.push_back(shownPath(path));
+        unreachable_.push_back(platform::hostPathText(path));
       } else if (!appendEntry(path)) {
         return false;
       }

@@ -26,10 +26,10 @@ constexpr char16_t addTitle[] = u"Open MOD or similar file";
 
 void CMainDlg::AddFile() {
   if (m_list.GetCount() >= playListCapacity) {
-    platform::MessageBox(playListFullMessage);
+    platform::MessageBox(playListFullMessage());
     return;
   }
-  std::array<char16_t, 260> file{};
+  std::array<char16_t, platform::MAX_PATH> file{};
   platform::OpenFileName record;
   record.owner = this;
   const std::u16string filter = addFilter(*m_playback);

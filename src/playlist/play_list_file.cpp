@@ -3,6 +3,7 @@
 
 #include "app/main_dlg.h"
 #include "platform/system/file.h"
+#include "platform/system/text_format.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "playlist/play_list_reader.h"
@@ -29,7 +30,9 @@ void CMainDlg::LoadPlayList() {
   if (!end || *end == PlayListEnd::CutShort) return;
   m_list.SetCurSel(0);
   if (*end == PlayListEnd::OverCapacity) {
-    platform::MessageBox(u"A play list holds 50 entries: only the first 50 entries of the file were loaded.");
+    platform::MessageBox(
+        platform::formatText(u"A play list holds %d entries: only the first %d entries of the file were loaded.",
+                             playListCapacity, playListCapacity));
   }
 }
 

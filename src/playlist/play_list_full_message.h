@@ -1,5 +1,12 @@
 #pragma once
 
+#include <string>
+
+#include "app/main_dlg.h"
+#include "platform/system/text_format.h"
+
 // What the user is told when a file finds no room in the play list.
-inline constexpr char16_t playListFullMessage[] =
-    u"The play list is full (50 entries).\nRemove an entry to add another file.";
+inline std::u16string playListFullMessage() {
+  return platform::formatText(u"The play list is full (%d entries).\nRemove an entry to add another file.",
+                              CMainDlg::playListCapacity);
+}

@@ -42,7 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"files in their order", {"b.xm", "a.mod", "list.mpl"}, false, {"b.xm", "a.mod", "list.mpl"}},
         RunCase{"files around repeat", {"one.it", "--repeat", "two.s3m"}, true, {"one.it", "two.s3m"}},
         RunCase{"option like names after the separator", {"--", "--repeat", "-h"}, false, {"--repeat", "-h"}},
-        RunCase{"the same file twice", {"a.mod", "a.mod"}, false, {"a.mod", "a.mod"}}),
+        RunCase{"the same file twice", {"a.mod", "a.mod"}, false, {"a.mod", "a.mod"}},
+        RunCase{"Qt options and their values left to Qt",
+                {"-platform", "offscreen", "a.mod", "--display", ":1", "-style=fusion", "-reverse", "--repeat",
+                 "-qwindowtitle", "Songs", "-stylesheet", "dark.qss", "b.xm"},
+                true,
+                {"a.mod", "b.xm"}},
+        RunCase{"Qt option names after the separator",
+                {"--", "-platform", "offscreen"},
+                false,
+                {"-platform", "offscreen"}}),
     [](const auto& testParam) {
       std::string name = testParam.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -115,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Names, AbsoluteFiles,
 
 TEST(CommandLine, UnknownOptionsGiveTheReasonAndTheUsageOnStandardErrorWithStatus2) {
   for (const QStringList& options :
-       {QStringList{"--shuffle"}, QStringList{"-x"}, QStringList{"--repeat", "--loop"}, QStringList{"--repeat=yes"}}) {
+       {QStringList{"--shuffle"}, QStringList{"-x"}, QStringList{"--repeat", "--loop"}, QStringList{"--repeat=yes"},
+        QStringList{"-platform", "offscreen", "--bogus"}, QStringList{"--platform=offscreen"}}) {
     SCOPED_TRACE(options.join(u' ').toStdString());
     const CommandLineResult result = parseCommandLine(withProgramName(options));
     EXPECT_FALSE(result.run.has_value());

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the built tree into a temporary prefix and checks what a desktop
 # reads from it: a valid desktop entry that opens files, MIME types for module
-# files and play lists that the entry claims, and the icon at every theme size.
-# Usage: install_test.sh BUILD_DIR REAL_XM_FILE
+# files and play lists that the entry claims, play lists that the program
+# saved taken for its own type (not for the other types that claim *.mpl), and
+# the icon at every theme size.
+# Usage: install_test.sh BUILD_DIR REAL_XM_FILE SAVE_PLAY_LIST
 set -euo pipefail
 
 build=$1
 real_xm=$2
+save_play_list=$3
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+# Short, so that the songs' paths can be as short as 32 bytes.
+songs=$(mktemp -d /tmp/mpl.XXXXXX)
+trap 'rm -rf "$prefix" "$songs"' EXIT
 fail() {
   echo "FAILED: $*" >&2
   exit 1
@@ -31,11 +36,37 @@ xm_type=$(xdg-mime query filetype "$real_xm")
 claims "$xm_type" || fail "a real XM file is $xm_type, which the entry does not list ($claimed)"
 [ "$(xdg-mime query default "$xm_type")" = loomtune.desktop ] || fail "no application for $xm_type"
 
-play_list=$prefix/list.mpl
-printf '\x01\x00\x08\\tune.xm' >"$play_list"
-list_type=$(gio info -a standard::content-type "$play_list" | sed -n 's/.*standard::content-type: //p')
-[ "$list_type" = application/x-loomtune-playlist ] || fail "a play list is $list_type"
-claims "$list_type" || fail "the entry does not list the play list type"
+content_type() { gio info -a standard::content-type "$1" | sed -n 's/.*standard::content-type: //p'; }
+
+# A song whose path in the program's form (\tmp\mpl.xxxxxx\name) is $1 bytes long.
+song_of_length() {
+  local stem=$songs/
+  local name
+  name=$(printf '%*s' $(($1 - ${#stem} - 4)) '' | tr ' ' a).mod
+  : >"$songs/$name"
+  echo "$songs/$name"
+}
+
+# Each list as the save cell writes it. Paths of 32 to 127 bytes give length
+# bytes that are printable, so the whole file looks like text (91 is "[",
+# 93 is "]", as in MPlayer2's subtitles); a shorter path gives a control byte.
+list_cases=("24" "32" "127" "32 64 91 93 127")
+for lengths in "${list_cases[@]}"; do
+  files=()
+  for length in $lengths; do files+=("$(song_of_length "$length")"); done
+  play_list=$prefix/list-${lengths// /-}.mpl
+  "$save_play_list" "$play_list" "${files[@]}" || fail "the program did not save the list of paths of $lengths bytes"
+  [ "$(wc -c <"$play_list")" -eq $((${lengths// /+} + $(wc -w <<<"$lengths"))) ] ||
+    fail "the list of paths of $lengths bytes holds $(wc -c <"$play_list") bytes"
+  list_type=$(content_type "$play_list")
+  [ "$list_type" = application/x-loomtune-playlist ] || fail "a saved list of paths of $lengths bytes is $list_type"
+done
+claims application/x-loomtune-playlist || fail "the entry does not list the play list type"
+
+# MPlayer2's subtitles keep their type.
+printf '[1][25] Hello\n[30][55] there\n' >"$prefix/subtitles.mpl"
+subtitle_type=$(content_type "$prefix/subtitles.mpl")
+[ "$subtitle_type" = text/x-mpl2 ] || fail "MPlayer2 subtitles are $subtitle_type"
 
 for size in 16 32 48 64 128 256; do
   icon=$share/icons/hicolor/${size}x${size}/apps/loomtune.png

@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                 fiftyEntries(),
                 0,
                 "b.xm",
-                {QString::fromUtf16(playListFullMessage)}},
+                {QString::fromStdU16String(playListFullMessage())}},
         RunCase{"TheFolderOfModules", {"."}, {"a.mod", "b.xm"}, 0, "./a.mod", {unusable}},
         RunCase{"RepeatWithFiles", {"--repeat", "a.mod"}, {"a.mod"}, 0, "a.mod", {}, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });

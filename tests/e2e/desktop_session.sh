@@ -1,15 +1,17 @@
 # Shell functions for driving the real program in an X display (Xvfb) with
 # xdotool, as a person would. Sourcing this file makes the temporary folder
-# `work`, removed at exit together with the display and the player (whose pid
-# the script keeps in player_pid). The script defines `fail MESSAGE`; its
-# start_player sets window, the main window's id, and window_x and window_y,
-# its client origin.
+# `work`, removed at exit together with the display, the private session bus
+# and the player (whose pid the script keeps in player_pid). The script
+# defines `fail MESSAGE`; its start_player sets window, the main window's id,
+# and window_x and window_y, its client origin.
 
 work=$(mktemp -d)
 xvfb_pid=
+bus_pid=
 player_pid=
 cleanup() {
   [ -n "$player_pid" ] && kill "$player_pid" 2>/dev/null || true
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -35,6 +37,19 @@ expect_player_exit() {
   player_pid=
   [ "$status" -eq 0 ] || fail "the player exited with $status ($1)"
   if grep -qE "AddressSanitizer|runtime error" "$work/player.log"; then fail "sanitizer report ($1)"; fi
+}
+
+# A session bus of the script's own for everything it starts from now on, so
+# that a player never takes the names of the desktop's session (its one
+# window) nor serves its media keys.
+start_session_bus() {
+  [ -n "$bus_pid" ] && return 0
+  dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus" --print-address=3 \
+    3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
+  bus_pid=$!
+  wait_until 20 test -s "$work/bus-address" || fail "the private session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
 }
 
 start_display() {

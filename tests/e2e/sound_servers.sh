@@ -11,6 +11,7 @@
 # exit (or by stop_sound_server / stop_recorder before).
 
 test_sink=loomtune_test_sink
+wireplumber_config=$(cd "$(dirname "${BASH_SOURCE[0]}")/wireplumber" && pwd)
 
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
@@ -21,7 +22,6 @@ export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
 export PIPEWIRE_RUNTIME_DIR=$XDG_RUNTIME_DIR
 
 sound_server=
-bus_pid=
 server_pids=()
 recorder_pid=
 
@@ -58,16 +58,6 @@ start_server_process() {
   server_pids+=($!)
 }
 
-start_session_bus() {
-  [ -n "$bus_pid" ] && return 0
-  dbus-daemon --session --nofork --nopidfile --address="unix:path=$XDG_RUNTIME_DIR/bus" --print-address=3 \
-    3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
-  bus_pid=$!
-  wait_until 20 test -s "$work/bus-address" || fail "the private session bus did not start"
-  export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
-}
-
 server_answers() { pactl info >/dev/null 2>&1; }
 sink_listed() { pactl list short sinks 2>/dev/null | grep -q "^[0-9]*[[:space:]]${test_sink}[[:space:]]"; }
 
@@ -100,7 +90,9 @@ add_test_sink() {
 
 # PipeWire at 44100 Hz with a null sink of its own, WirePlumber to link the
 # streams, and pipewire-pulse for the PulseAudio protocol. The configuration
-# adds to PipeWire's own through a private configuration folder. The shortest
+# adds to PipeWire's own through a private configuration folder; WirePlumber
+# runs with the configuration of wireplumber/ beside this file, which needs no
+# sound card and none of the host's session services. The shortest
 # cycle is PipeWire's own choice for virtual machines (about 23 ms), whose
 # timing is as uneven as a busy test machine's.
 start_pipewire_server() {
@@ -135,10 +127,19 @@ context.objects = [
 EOF
   start_server_process env XDG_CONFIG_HOME="$config" pipewire
   wait_until 20 test -S "$PIPEWIRE_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
-  start_server_process env XDG_CONFIG_HOME="$config" wireplumber
+  start_server_process env XDG_CONFIG_HOME="$config" WIREPLUMBER_CONFIG_DIR="$wireplumber_config" \
+    wireplumber --config-file=test-session.conf
   start_server_process env XDG_CONFIG_HOME="$config" pipewire-pulse
   wait_until 20 server_answers || fail "pipewire-pulse did not answer"
   wait_until 20 sink_listed || fail "PipeWire has no test sink"
+}
+
+# A note for a failure's message when one of the servers has ended.
+server_ended_note() {
+  local pid
+  for pid in "${server_pids[@]}"; do
+    kill -0 "$pid" 2>/dev/null || { echo " (a $sound_server server process has ended: see $sound_server.log)"; return; }
+  done
 }
 
 recording_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
@@ -172,5 +173,6 @@ start_recorder() {
       >"$file" 2>>"$work/recorder.log" &
   fi
   recorder_pid=$!
-  wait_until 20 recording_grew_past "$file" 17640 || fail "the recorder of the $sound_server sink records nothing"
+  wait_until 20 recording_grew_past "$file" 17640 ||
+    fail "the recorder of the $sound_server sink records nothing$(server_ended_note)"
 }

@@ -47,7 +47,7 @@ class UnusableHostPaths : public testing::TestWithParam<UnusableHostPath> {};
 
 TEST_P(UnusableHostPaths, HaveNoProgramForm) {
   EXPECT_EQ(programPath(GetParam().host), std::nullopt);
-  EXPECT_EQ(refusalFor(GetParam().host, 259), fileNameUnusableMessage());
+  EXPECT_EQ(refusalFor(programPath(GetParam().host), 259), fileNameUnusableMessage());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, UnusableHostPaths,
@@ -69,18 +69,18 @@ TEST(PathRefusal, LengthCountsProgramUnitsNotBytes) {
   const std::string base = "/" + std::string(250, 'a');
   // 251 ASCII units, then 4 units in 12 bytes: 255 units fit in 255 although the bytes exceed it.
   const std::string japanese = base + "\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5\xe6\x97\xa5";
-  EXPECT_EQ(refusalFor(japanese, 255), std::nullopt);
+  EXPECT_EQ(refusalFor(programPath(japanese), 255), std::nullopt);
   // An emoji takes two units.
-  EXPECT_EQ(refusalFor(base + "abc\xf0\x9f\x8e\xb5", 255), fileNameTooLongMessage(255));
-  EXPECT_EQ(refusalFor(base + "ab\xf0\x9f\x8e\xb5", 255), std::nullopt);
+  EXPECT_EQ(refusalFor(programPath(base + "abc\xf0\x9f\x8e\xb5"), 255), fileNameTooLongMessage(255));
+  EXPECT_EQ(refusalFor(programPath(base + "ab\xf0\x9f\x8e\xb5"), 255), std::nullopt);
 }
 
 TEST(PathRefusal, MessagesSayWhy) {
   EXPECT_EQ(fileNameTooLongMessage(259), u"The file name is too long (more than 259 characters).");
   EXPECT_EQ(fileNameUnusableMessage(),
             u"This file name cannot be used: it contains a backslash or characters that are not valid UTF-8.");
-  EXPECT_EQ(refusalFor("/" + std::string(258, 'x'), 259), std::nullopt);
-  EXPECT_EQ(refusalFor("/" + std::string(259, 'x'), 259), fileNameTooLongMessage(259));
+  EXPECT_EQ(refusalFor(programPath("/" + std::string(258, 'x')), 259), std::nullopt);
+  EXPECT_EQ(refusalFor(programPath("/" + std::string(259, 'x')), 259), fileNameTooLongMessage(259));
 }
 
 }  // namespace

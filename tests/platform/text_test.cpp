@@ -105,5 +105,12 @@ TEST(Text, ShownNamesAreUtf8WhenValidAndWindows1252Otherwise) {
 
 TEST(Text, FromAsciiWidensEachCharacter) { EXPECT_EQ(fromAscii("Loomtune 1.2"), u"Loomtune 1.2"); }
 
+// "@" and "[" stand just before "A" and after "Z".
+TEST(Text, LowerAsciiLowersOnlyTheCapitalsAToZ) {
+  EXPECT_EQ(lowerAscii(u"Tune.MOD"), u"tune.mod");
+  EXPECT_EQ(lowerAscii(u"\u00c4RGER @Z[.XM"), u"\u00c4rger @z[.xm");
+  EXPECT_EQ(lowerAscii(std::string_view("AMIGA \xc4 @Z[.Mod")), "amiga \xc4 @z[.mod");
+}
+
 }  // namespace
 }  // namespace platform

@@ -125,6 +125,8 @@ TEST_P(NoSoundOutputTest, TheFirstSongSaysSoOnceAndTheTerminalStaysQuiet) {
 INSTANTIATE_TEST_SUITE_P(Devices, NoSoundOutputTest,
                          ::testing::Values(NoDevice{"AlsaWithoutItsCard", "alsa", "99"},
                                            NoDevice{"NoBackendAtAll", "no-such-backend", nullptr}),
-                         [](const ::testing::TestParamInfo<NoDevice>& device) { return std::string(device.param.name); });
+                         [](const ::testing::TestParamInfo<NoDevice>& device) {
+                           return std::string(device.param.name);
+                         });
 
 }  // namespace

@@ -81,8 +81,8 @@ TEST(PlaybackThread, MixesWhileTheWindowThreadPlaysSeeksAndStops) {
   Advancing window;
   {
     Playback playback(window);
-    window.follow = [&] { playback.follow(song.c_str()); };
-    playback.play(song.c_str());
+    window.follow = [&] { playback.follow(song.c_str(), u"short.mod"); };
+    playback.play(song.c_str(), u"short.mod");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
       windows.runPosted();
@@ -91,7 +91,7 @@ TEST(PlaybackThread, MixesWhileTheWindowThreadPlaysSeeksAndStops) {
       // Now and then, so that songs still reach their ends between.
       if (round % 300 == 100) playback.seek(round % 3);
       if (round % 1000 == 999) playback.stopAndRewind();
-      if (round % 1000 == 0) playback.play(song.c_str());
+      if (round % 1000 == 0) playback.play(song.c_str(), u"short.mod");
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }

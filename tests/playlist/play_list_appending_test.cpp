@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                     AppendCase{"AFullListTakesFiftyAndSaysSoOnce",
                                [](auto& fixture) { return fixture.handed(std::vector<std::string>(51, "b.mod")); },
                                [](auto&) { return std::vector<std::u16string>(50, u"b.mod"); },
-                               [](auto&) { return std::vector<std::u16string>{playListFullMessage}; }},
+                               [](auto&) { return std::vector<std::u16string>{playListFullMessage()}; }},
                     AppendCase{"APlayListOverTheRoomFillsTheListAndSaysSoOnce",
                                [](auto& fixture) {
                                  return fixture.handed({"A.xm", "big.mpl", "b.mod"});
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  entries.front() = u"A.xm";
                                  return entries;
                                },
-                               [](auto&) { return std::vector<std::u16string>{playListFullMessage}; }},
+                               [](auto&) { return std::vector<std::u16string>{playListFullMessage()}; }},
                     AppendCase{"APlayListThatIsNoRegularFileIsNamed",
                                [](auto& fixture) {
                                  EXPECT_EQ(mkfifo(fixture.host("pipe.mpl").c_str(), 0600), 0);

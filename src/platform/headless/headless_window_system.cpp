@@ -30,11 +30,12 @@ std::optional<std::u16string> HeadlessWindowSystem::chooseFile(const FileChooser
   }
   advance(modalDurationMs_);
   if (!answer) return std::nullopt;
-  if (const auto refusal = refusalFor(*answer, request.maxPathLength)) {
+  std::optional<std::u16string> path = programPath(*answer);
+  if (const auto refusal = refusalFor(path, request.maxPathLength)) {
     messageBox(*refusal, u"Loomtune");
     return std::nullopt;
   }
-  return programPath(*answer);
+  return path;
 }
 
 std::uint32_t HeadlessWindowSystem::milliseconds() { return static_cast<std::uint32_t>(now_); }

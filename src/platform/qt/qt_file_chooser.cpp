@@ -1,9 +1,8 @@
 #include "platform/qt/qt_file_chooser.h"
 
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/qt/stat_only_icon_provider.h"
@@ -12,12 +11,6 @@
 
 namespace platform {
 namespace {
-
-// Qt decodes a name that is not valid UTF-8 with replacement characters, so
-// the decoded path names no file; a real U+FFFD in a name still finds its file.
-bool lostInDecoding(const QString& hostPath) {
-  return hostPath.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(hostPath);
-}
 
 QString hostForm(const std::u16string& name) {
   if (name.find(u'\\') == std::u16string::npos) return toQString(name);
@@ -64,10 +57,9 @@ QStringList qtNameFilters(const std::vector<FileFilter>& filters) {
 }
 
 PickedPath checkPickedPath(const QString& hostPath, std::size_t maxPathLength) {
-  if (lostInDecoding(hostPath)) return {std::nullopt, fileNameUnusableMessage()};
-  const std::string bytes = QFile::encodeName(hostPath).toStdString();
-  if (auto refusal = refusalFor(bytes, maxPathLength)) return {std::nullopt, std::move(*refusal)};
-  return {programPath(bytes), {}};
+  std::optional<std::u16string> path = programPathOf(hostPath);
+  if (auto refusal = refusalFor(path, maxPathLength)) return {std::nullopt, std::move(*refusal)};
+  return {std::move(path), {}};
 }
 
 std::optional<std::u16string> chooseFileWithQt(QtWindowSystem& system, const FileChooserRequest& request,

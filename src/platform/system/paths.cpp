@@ -6,10 +6,14 @@
 
 namespace platform {
 
-std::string hostPath(std::u16string_view programPath) {
+std::u16string hostPathText(std::u16string_view programPath) {
   std::u16string withSlashes(programPath);
   std::replace(withSlashes.begin(), withSlashes.end(), u'\\', u'/');
-  return encodeUtf8Exactly(withSlashes).value_or(std::string());
+  return withSlashes;
+}
+
+std::string hostPath(std::u16string_view programPath) {
+  return encodeUtf8Exactly(hostPathText(programPath)).value_or(std::string());
 }
 
 std::optional<std::u16string> programPath(std::string_view hostPath) {

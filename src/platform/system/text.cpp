@@ -11,6 +11,15 @@ bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+template <typename Char>
+std::basic_string<Char> lowerAsciiOf(std::basic_string_view<Char> text) {
+  std::basic_string<Char> lower(text);
+  for (Char& c : lower) {
+    if (c >= Char('A') && c <= Char('Z')) c = static_cast<Char>(c - Char('A') + Char('a'));
+  }
+  return lower;
+}
+
 void appendUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
@@ -135,5 +144,8 @@ std::u16string fromAscii(std::string_view text) {
   for (const char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
+
+std::u16string lowerAscii(std::u16string_view text) { return lowerAsciiOf(text); }
+std::string lowerAscii(std::string_view text) { return lowerAsciiOf(text); }
 
 }  // namespace platform

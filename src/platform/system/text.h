@@ -15,5 +15,9 @@ std::u16string fromAscii(std::string_view text);
 // Bytes of a name from outside, as the program shows them: valid UTF-8 as it
 // stands, anything else byte by byte as Windows-1252.
 std::u16string decodeShownName(std::string_view bytes);
+// The text with the ASCII capitals A to Z in lower case and every other unit
+// as it stands, whatever the locale: for names and extensions.
+std::u16string lowerAscii(std::u16string_view text);
+std::string lowerAscii(std::string_view text);
 
 }  // namespace platform

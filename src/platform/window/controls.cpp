@@ -18,8 +18,6 @@ void Control::SetFocus() {
   if (peer_) peer_->setFocus();
 }
 
-int Control::GetDlgCtrlID() const { return peer_ ? peer_->id() : 0; }
-
 ListBoxPeer* ListBox::listBox() const {
   return peer_ && peer_->kind() == ControlKind::ListBox ? static_cast<ListBoxPeer*>(peer_) : nullptr;
 }

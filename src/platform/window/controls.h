@@ -26,7 +26,6 @@ class Control {
   std::u16string GetWindowText() const;
   Rect GetWindowRect() const;  // in the dialog's client coordinates
   void SetFocus();
-  int GetDlgCtrlID() const;
 
   bool isBound() const { return peer_ != nullptr; }
   void bind(ControlPeer* peer) { peer_ = peer; }

@@ -8,6 +8,9 @@ namespace platform {
 
 class DialogPeer;
 
+// The handheld's longest path, its terminating zero included.
+inline constexpr std::size_t MAX_PATH = 260;
+
 struct FileFilter {
   std::u16string description;
   std::u16string patterns;  // as the program wrote them: "*.mod;*.med", "*.*"
@@ -26,7 +29,7 @@ struct FileChooserRequest {
   bool hideReadOnly = false;
   // Longest path handed out, in 16-bit units without the terminating zero.
   // Longer paths are refused with a message, never cut.
-  std::size_t maxPathLength = 259;
+  std::size_t maxPathLength = MAX_PATH - 1;
 };
 
 }  // namespace platform

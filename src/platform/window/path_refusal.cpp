@@ -1,6 +1,5 @@
 #include "platform/window/path_refusal.h"
 
-#include "platform/system/paths.h"
 #include "platform/system/text.h"
 
 namespace platform {
@@ -13,10 +12,9 @@ std::u16string fileNameUnusableMessage() {
   return u"This file name cannot be used: it contains a backslash or characters that are not valid UTF-8.";
 }
 
-std::optional<std::u16string> refusalFor(std::string_view hostPath, std::size_t maxLength) {
-  const auto path = programPath(hostPath);
-  if (!path) return fileNameUnusableMessage();
-  if (path->size() > maxLength) return fileNameTooLongMessage(maxLength);
+std::optional<std::u16string> refusalFor(const std::optional<std::u16string>& programPath, std::size_t maxLength) {
+  if (!programPath) return fileNameUnusableMessage();
+  if (programPath->size() > maxLength) return fileNameTooLongMessage(maxLength);
   return std::nullopt;
 }
 
