@@ -207,7 +207,7 @@ void WinWave_Exit() noexcept {
   VC_Exit();
   if (WinWaveState.device == nullptr) return;
   platform::WaveOutput* output = platform::waveOutput();
-  if (!WinWaveState.holdQueue) output->reset(WinWaveState.device);
+  if (!WinWaveState.holdQueue && WinWaveState.queuedCount.load() != 0) output->reset(WinWaveState.device);
   for (platform::WaveHeader& header : WinWaveState.headers)
     if (header.flags & platform::WHDR_PREPARED)
       output->unprepareHeader(WinWaveState.device, &header, sizeof(platform::WaveHeader));

@@ -115,6 +115,7 @@ TEST_F(SdlWaveOutputTest, PlaysEveryByteInOrderAndPadsWithTheFormatsSilence) {
   prepareAndWrite(third);
   ASSERT_TRUE(log.waitFor(WOM_DONE, 3));
   ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+  output.shutdown();  // a closed device plays on, silent, until SDL closes it
 
   const auto bytes = readBytes(folder.path() / "out.raw");
   std::vector<unsigned char> played(first.data.begin(), first.data.end());

@@ -132,7 +132,7 @@ TEST_F(LibraryStartFailureTest, ADeviceGoneBetweenSongsIsReportedOnceAndThePlaye
 // A player started before the sound server plays through the library's
 // no-sound driver, without a word, until the output appears; then the next
 // song start plays through it.
-TEST_F(LibraryStartFailureTest, NoOutputAtOpeningPlaysSilentlyUntilTheOutputAppears) {
+TEST_F(LibraryStartFailureTest, NoOutputAtOpeningPlaysSilentlySaidOnceUntilTheOutputAppears) {
   const std::string path = writeSong("tune.mod", song("Tune"));
   output.setDeviceCount(0);
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
@@ -141,15 +141,19 @@ TEST_F(LibraryStartFailureTest, NoOutputAtOpeningPlaysSilentlyUntilTheOutputAppe
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(u"Tune", 31));
     EXPECT_EQ(deviceOpens(), 0u);
+    const std::vector<std::u16string> toldOnce{
+        u"Can't open the sound output:\nNo sound device was found, so songs play without sound."};
+    EXPECT_EQ(windows.messages, toldOnce);
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_EQ(deviceOpens(), 0u);
+    EXPECT_EQ(windows.messages, toldOnce) << "told again";
 
     output.setDeviceCount(1);
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_EQ(deviceOpens(), 1u) << "the output that appeared was not used";
     playOnePeriod();
     EXPECT_GT(output.countOf(platform::WaveCall::Write), 0u);
-    EXPECT_TRUE(windows.messages.empty());
+    EXPECT_EQ(windows.messages, toldOnce);
   });
 }
 
