@@ -23,7 +23,7 @@ fail() {
 mounts=(proc sys dev dev/pts dev/shm)
 unmount_all() {
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    if mountpoint -q "$root/${mounts[i]}"; then umount "$root/${mounts[i]}"; fi
+    if mountpoint -q "$root/${mounts[i]}"; then umount "$root/${mounts[i]}" || umount -l "$root/${mounts[i]}"; fi
   done
 }
 trap unmount_all EXIT
@@ -74,17 +74,33 @@ in_root "grep -q loomtune.desktop /usr/share/applications/mimeinfo.cache" ||
   fail "the desktop database does not list the entry"
 in_root "test -f /usr/share/mime/application/x-loomtune-playlist.xml" || fail "the MIME database lacks the play list type"
 
-# The window under Xvfb, found by its title; Escape ends the program.
+# The window under Xvfb, found by its title; once it has the keyboard, Escape
+# ends the program.
 cat >"$root/tmp/start-player.sh" <<'SCRIPT'
 set -u
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+give_up() {
+  echo "$1; the player wrote: $(cat /tmp/player.log)"
+  kill "$player" 2>/dev/null && wait "$player"
+  exit 1
+}
 export XDG_RUNTIME_DIR=$(mktemp -d) DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb
 loomtune >/tmp/player.log 2>&1 &
 player=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1)
-[ -n "$window" ] || { echo "no main window"; kill "$player"; exit 1; }
-xdotool windowactivate --sync "$window" key Escape
-timeout 30 tail --pid="$player" -f /dev/null || { echo "Escape did not end the player"; kill "$player"; exit 1; }
-wait "$player" || { echo "the player ended with $?: $(cat /tmp/player.log)"; exit 1; }
+[ -n "$window" ] || give_up "no main window"
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$window" ]; }
+wait_until 20 has_focus || give_up "the window did not get the keyboard"
+xdotool key Escape
+wait_until 20 eval '! kill -0 "$player" 2>/dev/null' || give_up "Escape did not end the player"
+wait "$player" || give_up "the player ended with $?"
 echo "the window opened and Escape ended it"
 SCRIPT
 in_root "xvfb-run -a -s '-screen 0 1024x768x24' bash /tmp/start-player.sh" || fail "the player did not run under Xvfb"

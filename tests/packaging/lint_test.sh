@@ -20,20 +20,22 @@ desktop_entry() { desktop-file-validate "$1"; }
 metainfo() { appstreamcli validate --no-net --explain "$1"; }
 
 # Both the portable lint and groff, which renders the page for man(1); groff's
-# warnings go to standard error and nowhere else.
+# warnings go to standard error and nowhere else. Both always run, so that a
+# broken page shows that each of them refuses it.
 manual() {
-  mandoc -T lint -W warning "$1" || return 1
-  local warnings
+  local status=0 warnings
+  mandoc -T lint -W warning "$1" || status=1
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || {
+  if [ -n "$warnings" ]; then
     echo "$warnings"
-    return 1
-  }
+    status=1
+  fi
+  return $status
 }
 
-# Lintian's errors and warnings fail; its overrides carry the reasons for
-# any that are waived. Then the software centre's view of the installed tree:
-# the metainfo, the desktop entry it launches and the icons.
+# Lintian's errors and warnings fail (a warning waived would need an override
+# in debian/ that gives its reason). Then the software centre's view of the
+# installed tree: the metainfo, the desktop entry it launches and the icons.
 package() {
   lintian --fail-on error,warning --display-info "$1" || return 1
   local tree=$work/tree-$RANDOM
@@ -41,20 +43,25 @@ package() {
   appstreamcli validate-tree --no-net --explain "$tree"
 }
 
-# The broken copy of each kind, written to $work/broken.<suffix>; prints its name.
+# The broken copy of each kind, written to $work/broken.<suffix>; prints its
+# name. reason_<kind> is what the linter must say about it.
+reason_desktop_entry='value "Program" for key "Type"'
 break_desktop_entry() {
   sed 's/^Type=Application$/Type=Program/' "$file" >"$work/broken.desktop"
   echo "$work/broken.desktop"
 }
+reason_metainfo='summary'
 break_metainfo() {
   grep -v '<summary>' "$file" >"$work/broken.metainfo.xml"
   echo "$work/broken.metainfo.xml"
 }
+reason_manual='unknown macro: \.XQ.*macro .XQ. not defined'
 break_manual() {
   sed 's/^\.SH OPTIONS$/.SH OPTIONS\n.XQ --nothing/' "$file" >"$work/broken.1"
   echo "$work/broken.1"
 }
 # The package without its copyright file, which Debian requires of every package.
+reason_package='no-copyright-file'
 break_package() {
   dpkg-deb -R "$file" "$work/unpacked"
   rm "$work/unpacked/usr/share/doc/loomtune/copyright"
@@ -76,4 +83,7 @@ cmp -s "$file" "$broken" && fail "the broken $kind is no different from $file"
 if "$check" "$broken" >"$work/broken.log" 2>&1; then
   fail "$kind lint passes a broken copy: $(cat "$work/broken.log")"
 fi
+reason=reason_$check
+tr '\n' ' ' <"$work/broken.log" | grep -q "${!reason}" ||
+  fail "$kind lint refuses the broken copy, but not for its fault: $(cat "$work/broken.log")"
 echo "$kind lint passes $file and refuses a broken copy"
