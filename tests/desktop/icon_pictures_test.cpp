@@ -50,7 +50,9 @@ TEST_P(IconPicture, OutlineLiesOnWholePixels) {
     EXPECT_EQ(at(outsideX, outsideY).alpha(), 0) << "outside at " << outsideX << "," << outsideY;
     const QColor inside = at(insideX, insideY);
     EXPECT_EQ(inside.alpha(), 255) << "inside at " << insideX << "," << insideY;
-    if (blackEdge) EXPECT_EQ(inside.rgb() & 0xFFFFFFu, 0u) << "edge at " << insideX << "," << insideY;
+    if (blackEdge) {
+      EXPECT_EQ(inside.rgb() & 0xFFFFFFu, 0u) << "edge at " << insideX << "," << insideY;
+    }
   };
   for (int y = top + corner; y < bottom - corner; ++y) {
     expectEdge(left - 1, y, left, y);

@@ -48,7 +48,7 @@ in_root() {
 # learn of it, man, and an X server with a tool to find the window. A run
 # before this one may have left its package: it goes first.
 echo "Preparing the root"
-in_root "dpkg-query -W loomtune >/dev/null 2>&1 && apt-get purge -y -qq loomtune; apt-get autoremove --purge -y -qq" \
+in_root "dpkg --purge loomtune && apt-get autoremove --purge -y -qq" \
   >>"$log" 2>&1
 in_root "apt-get update -qq && apt-get install -y -qq desktop-file-utils shared-mime-info man-db xvfb xauth xdotool" \
   >>"$log" 2>&1 || fail "could not install the desktop tools, see $log"
@@ -111,7 +111,7 @@ in_root "! grep -q loomtune /usr/share/applications/mimeinfo.cache" ||
   fail "the desktop database still lists the entry after removal"
 in_root "test ! -e /usr/share/mime/application/x-loomtune-playlist.xml" ||
   fail "the MIME database still has the play list type after removal"
-in_root "apt-get purge -y -qq loomtune && apt-get autoremove --purge -y -qq" >>"$log" 2>&1 ||
+in_root "dpkg --purge loomtune && apt-get autoremove --purge -y -qq" >>"$log" 2>&1 ||
   fail "apt-get could not purge the package and what it brought, see $log"
 rm -f "$root/tmp/start-player.sh" "$root$deb" "$root/tmp/player.log"
 
