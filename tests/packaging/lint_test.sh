@@ -37,10 +37,11 @@ manual() {
 # in debian/ that gives its reason). Then the software centre's view of the
 # installed tree: the metainfo, the desktop entry it launches and the icons.
 package() {
-  lintian --fail-on error,warning --display-info "$1" || return 1
-  local tree=$work/tree-$RANDOM
+  local status=0 tree=$work/tree-$RANDOM
+  lintian --fail-on error,warning --display-info "$1" || status=1
   dpkg-deb -x "$1" "$tree"
-  appstreamcli validate-tree --no-net --explain "$tree"
+  appstreamcli validate-tree --no-net --explain "$tree" || status=1
+  return $status
 }
 
 # The broken copy of each kind, written to $work/broken.<suffix>; prints its
@@ -60,12 +61,14 @@ break_manual() {
   sed 's/^\.SH OPTIONS$/.SH OPTIONS\n.XQ --nothing/' "$file" >"$work/broken.1"
   echo "$work/broken.1"
 }
-# The package without its copyright file, which Debian requires of every package.
-reason_package='no-copyright-file'
+# The package without its copyright file, which Debian requires of every
+# package, and without the desktop entry that the metainfo launches.
+reason_package='no-copyright-file.*desktop-file-not-found'
 break_package() {
   dpkg-deb -R "$file" "$work/unpacked"
-  rm "$work/unpacked/usr/share/doc/loomtune/copyright"
-  sed -i '\|usr/share/doc/loomtune/copyright|d' "$work/unpacked/DEBIAN/md5sums"
+  rm "$work/unpacked/usr/share/doc/loomtune/copyright" "$work/unpacked/usr/share/applications/loomtune.desktop"
+  sed -i -e '\|usr/share/doc/loomtune/copyright|d' -e '\|usr/share/applications/loomtune.desktop|d' \
+    "$work/unpacked/DEBIAN/md5sums"
   dpkg-deb --root-owner-group -b "$work/unpacked" "$work/broken.deb" >/dev/null
   echo "$work/broken.deb"
 }
