@@ -18,6 +18,9 @@ fail() {
 }
 [ -n "$package" ] || fail "no loomtune_*.deb in $1 (make deb makes it)"
 [ "$(id -u)" -eq 0 ] || fail "needs root for debootstrap and chroot"
+# The trial installs and purges packages as root inside this folder: never in
+# the running system itself.
+[ "$(realpath -m "$root")" != / ] || fail "FRESH_ROOT must be a folder of its own, not /"
 
 # The root's mounts end with the test, whatever happens.
 mounts=(proc sys dev dev/pts dev/shm)
