@@ -9,14 +9,15 @@
 # Usage: fresh_root_test.sh PACKAGE_FOLDER
 set -euo pipefail
 
-package=$(ls "$1"/loomtune_*.deb 2>/dev/null | head -n 1) || true
+packages=("$1"/loomtune_*_*.deb)
+package=${packages[0]}
 root=${FRESH_ROOT:-/tmp/fresh-deb}
 log=${root}.log
 fail() {
   echo "FAILED: $*" >&2
   exit 1
 }
-[ -n "$package" ] || fail "no loomtune_*.deb in $1 (make deb makes it)"
+[ -f "$package" ] || fail "no loomtune_*.deb in $1 (make deb makes it)"
 [ "$(id -u)" -eq 0 ] || fail "needs root for debootstrap and chroot"
 # The trial installs and purges packages as root inside this folder: never in
 # the running system itself.

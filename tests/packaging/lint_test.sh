@@ -45,25 +45,27 @@ package() {
 }
 
 # The broken copy of each kind, written to $work/broken.<suffix>; prints its
-# name. reason_<kind> is what the linter must say about it.
-reason_desktop_entry='value "Program" for key "Type"'
+# name. What the linter must say about it, as a pattern over its whole output:
+declare -A refusal=(
+  [desktop_entry]='value "Program" for key "Type"'
+  [metainfo]='summary'
+  [manual]='unknown macro: \.XQ.*macro .XQ. not defined'
+  [package]='no-copyright-file.*desktop-file-not-found'
+)
 break_desktop_entry() {
   sed 's/^Type=Application$/Type=Program/' "$file" >"$work/broken.desktop"
   echo "$work/broken.desktop"
 }
-reason_metainfo='summary'
 break_metainfo() {
   grep -v '<summary>' "$file" >"$work/broken.metainfo.xml"
   echo "$work/broken.metainfo.xml"
 }
-reason_manual='unknown macro: \.XQ.*macro .XQ. not defined'
 break_manual() {
   sed 's/^\.SH OPTIONS$/.SH OPTIONS\n.XQ --nothing/' "$file" >"$work/broken.1"
   echo "$work/broken.1"
 }
 # The package without its copyright file, which Debian requires of every
 # package, and without the desktop entry that the metainfo launches.
-reason_package='no-copyright-file.*desktop-file-not-found'
 break_package() {
   dpkg-deb -R "$file" "$work/unpacked"
   rm "$work/unpacked/usr/share/doc/loomtune/copyright" "$work/unpacked/usr/share/applications/loomtune.desktop"
@@ -86,7 +88,6 @@ cmp -s "$file" "$broken" && fail "the broken $kind is no different from $file"
 if "$check" "$broken" >"$work/broken.log" 2>&1; then
   fail "$kind lint passes a broken copy: $(cat "$work/broken.log")"
 fi
-reason=reason_$check
-tr '\n' ' ' <"$work/broken.log" | grep -q "${!reason}" ||
+tr '\n' ' ' <"$work/broken.log" | grep -q "${refusal[$check]}" ||
   fail "$kind lint refuses the broken copy, but not for its fault: $(cat "$work/broken.log")"
 echo "$kind lint passes $file and refuses a broken copy"
