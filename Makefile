@@ -1,23 +1,30 @@
 # Loomtune: `make run` opens the player, `make test` runs every test,
-# `make check` the unit and behaviour tests only.
+# `make check` the unit and behaviour tests only, `make deb` builds the Debian package.
 BUILD_DIR ?= build
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# Where make deb puts the Debian package, and the fresh Debian that make deb-check tries it in.
+DEB_DIR ?= build-deb
+FRESH_ROOT ?= /tmp/fresh-deb
 # ON or OFF: warnings as errors. make test turns it on; unset, the build keeps what it had.
 WERROR ?=
 WERROR_OPTION = $(if $(WERROR),-DLOOMTUNE_WERROR=$(WERROR))
 FORMATTED = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: setup test-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz clean
+.PHONY: setup test-setup package-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz deb deb-check clean
 
-# The player's packages; test-setup adds those of the tests and benchmarks.
+# The player's packages; package-setup adds those of make deb and make deb-check,
+# test-setup those and the ones of the tests and benchmarks.
 setup:
 	@./scripts/install-deps.sh
 
 test-setup:
 	@./scripts/install-deps.sh --tests
+
+package-setup:
+	@./scripts/install-deps.sh --package
 
 # A build folder that make run starts is configured without the tests; once
 # the tests are configured in it, it keeps them.
@@ -65,5 +72,14 @@ soak: build
 fuzz: test-setup
 	./tests/fuzz/run-fuzz.sh
 
+# The Debian package, built with dpkg-buildpackage from a clean copy of the tree.
+deb: package-setup
+	./scripts/build-deb.sh $(DEB_DIR) $(JOBS)
+
+# Installs the package in a fresh Debian (debootstrap, as root), starts it and
+# removes it again; slow, so not part of make test.
+deb-check: deb
+	FRESH_ROOT=$(FRESH_ROOT) ./tests/packaging/fresh_root_test.sh $(DEB_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(DEB_DIR)

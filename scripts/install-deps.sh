@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and running the player need, and
-# with --tests also those that the tests, the benchmarks and the fuzzing need.
+# Installs the Debian packages that building and running the player need; with
+# --package also those that building its Debian package and trying it in a
+# fresh Debian need, and with --tests those and what the tests, the
+# benchmarks and the fuzzing need.
 # Only what is missing is installed; through sudo when not root.
-# Usage: scripts/install-deps.sh [--tests]
+# Usage: scripts/install-deps.sh [--package | --tests]
 set -euo pipefail
 
 player_packages=(
   g++ cmake make pkg-config
   libmikmod-dev qt6-base-dev libsdl2-dev
+  librsvg2-bin  # the icon's theme sizes, rendered from its drawing
+)
+
+package_packages=(
+  dpkg-dev debhelper  # make deb
+  debootstrap  # the fresh Debian of make deb-check
 )
 
 test_packages=(
@@ -20,6 +28,7 @@ test_packages=(
   locales  # the German locale of the tests that show numbers
   fuse3 libfuse3-dev  # the slow disk of the soak
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types
+  lintian appstream mandoc man-db  # the lints of the package, its metainfo and its manual page
   openmpt123 xmp  # players on other module libraries, for the benchmarks to compare against
   # private sound servers for the tests and benchmarks that play through them
   pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
@@ -29,12 +38,13 @@ packages=("${player_packages[@]}")
 with_tests=false
 case "${1:-}" in
   "") ;;
+  --package) packages+=("${package_packages[@]}") ;;
   --tests)
-    packages+=("${test_packages[@]}")
+    packages+=("${package_packages[@]}" "${test_packages[@]}")
     with_tests=true
     ;;
   *)
-    echo "usage: $0 [--tests]" >&2
+    echo "usage: $0 [--package | --tests]" >&2
     exit 2
     ;;
 esac

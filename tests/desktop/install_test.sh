@@ -2,11 +2,13 @@
 # Installs the built tree into a temporary prefix and checks what a desktop
 # reads from it: a valid desktop entry that opens files, MIME types for module
 # files and play lists that the entry claims, play lists that the program
-# saved taken for its own type (not for the other types that claim *.mpl), and
-# the icon at every theme size.
+# saved taken for its own type (not for the other types that claim *.mpl), the
+# icon at every theme size and scalable, a software centre's entry that agrees
+# with the desktop entry, and the manual page, all of the program's version.
 # Usage: install_test.sh BUILD_DIR REAL_XM_FILE SAVE_PLAY_LIST
 set -euo pipefail
 
+source_tree=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 real_xm=$2
 save_play_list=$3
@@ -73,4 +75,23 @@ for size in 16 32 48 64 128 256; do
   [ -s "$icon" ] || fail "no ${size}-pixel icon"
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "the ${size}-pixel icon is $(file -b "$icon")"
 done
-echo "installed entry, MIME types and icons are in place"
+grep -qx 'Icon=loomtune' "$entry" || fail "the entry names another icon"
+scalable=$share/icons/hicolor/scalable/apps/loomtune.svg
+file "$scalable" | grep -q "SVG Scalable Vector Graphics image" || fail "the scalable icon is $(file -b "$scalable")"
+
+version=$("$prefix/bin/loomtune" --version | sed 's/^Loomtune v\.//')
+[ "$(dpkg-parsechangelog -l "$source_tree/debian/changelog" -S Version)" = "$version" ] ||
+  fail "the Debian package's version is not the program's $version"
+
+# What a software centre shows and which entry it starts.
+metainfo=$share/metainfo/org.loomtune.Loomtune.metainfo.xml
+[ -s "$metainfo" ] || fail "no metainfo"
+values_of() { sed -n "s|.*<$1[^>]*>\(.*\)</$1>.*|\1|p" "$metainfo"; }
+[ "$(values_of launchable)" = "$(basename "$entry")" ] || fail "the metainfo launches $(values_of launchable)"
+[ "$(values_of mediatype | sort)" = "$(tr ';' '\n' <<<"$claimed" | sed '/^$/d' | sort)" ] ||
+  fail "the metainfo's MIME types are not the entry's: $(values_of mediatype | tr '\n' ' ')"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
+
+manual=$share/man/man1/loomtune.1
+grep -q "^\.TH LOOMTUNE 1 .* \"Loomtune $version\"" "$manual" || fail "no manual page of Loomtune $version"
+echo "installed entry, MIME types, icons, metainfo and manual page are in place"
