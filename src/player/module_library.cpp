@@ -13,6 +13,7 @@
 #include "driver/winwave_driver.h"
 #include "platform/system/paths.h"
 #include "player/empty_envelopes.h"
+#include "player/module_screening.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
 
@@ -111,6 +112,7 @@ bool RestartLibrary() {
 
 MODULE* LoadModule(const char* fileName) {
   if (!isRegularFile(fileName)) return nullptr;
+  if (!passesModuleScreening(fileName)) return nullptr;
   MODULE* module = Player_Load(fileName, channelLimit, curious);
   if (module) FillEmptyEnvelopes(*module);
   return module;

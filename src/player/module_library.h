@@ -31,8 +31,9 @@ bool RestartLibrary();
 
 // The module in the file, with at most 64 channels and the curious flag off,
 // its empty envelopes filled so that the library cannot run past them; null
-// when the file is missing, unreadable, not a regular file or of no known
-// format.
+// when the file is missing, unreadable, not a regular file, of no known
+// format, or refused by the screening for the library's loader faults
+// (module_screening.h).
 MODULE* LoadModule(const char* fileName);
 
 // Writes the host file name of the zero-ended path in source (at most count

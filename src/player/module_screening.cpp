@@ -1,0 +1,199 @@
+#include "player/module_screening.h"
+
+#include <mikmod.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Every signature below lies within the file's first bytes.
+constexpr std::size_t signatureBytes = 64;
+
+bool hasText(Bytes file, std::size_t at, std::string_view text) {
+  return file.size() >= at + text.size() &&
+         std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; });
+}
+
+// Callers make sure the bytes are in the file.
+unsigned littleEndian16(Bytes file, std::size_t at) { return file[at] | unsigned{file[at + 1]} << 8; }
+std::size_t littleEndian32(Bytes file, std::size_t at) {
+  return littleEndian16(file, at) | std::size_t{littleEndian16(file, at + 2)} << 16;
+}
+unsigned bigEndian16(Bytes file, std::size_t at) { return unsigned{file[at]} << 8 | file[at + 1]; }
+std::size_t bigEndian32(Bytes file, std::size_t at) {
+  return std::size_t{bigEndian16(file, at)} << 16 | bigEndian16(file, at + 2);
+}
+
+std::string number(std::size_t value) { return std::to_string(value); }
+
+// Impulse Tracker: a 192-byte header whose counts give the lengths of the
+// order list and of the instrument, sample and pattern offset tables after
+// it. A pattern begins with its packed length and its row count; offset 0
+// stands for an empty pattern of 64 rows.
+bool isImpulseTracker(Bytes file) { return hasText(file, 0, "IMPM"); }
+
+std::string impulseTrackerRefusal(Bytes file) {
+  constexpr std::size_t headerBytes = 0xC0;
+  constexpr unsigned maxRows = 200;
+  if (file.size() < headerBytes) return {};
+  const std::size_t orders = littleEndian16(file, 0x20);
+  const std::size_t instruments = littleEndian16(file, 0x22);
+  const std::size_t samples = littleEndian16(file, 0x24);
+  const std::size_t patterns = littleEndian16(file, 0x26);
+  const std::size_t table = headerBytes + orders + 4 * instruments + 4 * samples;
+  for (std::size_t pattern = 0; pattern < patterns && table + 4 * pattern + 4 <= file.size(); ++pattern) {
+    const std::size_t offset = littleEndian32(file, table + 4 * pattern);
+    if (offset == 0 || offset >= file.size() || file.size() - offset < 4) continue;
+    const unsigned rows = littleEndian16(file, offset + 2);
+    if (rows > maxRows) {
+      return "pattern " + number(pattern) + " has " + number(rows) + " rows, more than the " + number(maxRows) +
+             " of Impulse Tracker";
+    }
+  }
+  return {};
+}
+
+// Unreal packages carry modules whole, Impulse Tracker ones among them, and
+// the library plays what they carry.
+bool isUnrealPackage(Bytes file) { return hasText(file, 0, "\xC1\x83\x2A\x9E"); }
+
+std::string embeddedImpulseTrackerRefusal(Bytes file) {
+  constexpr std::string_view signature = "IMPM";
+  const auto matches = [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; };
+  for (auto at = file.begin();
+       (at = std::search(at, file.end(), signature.begin(), signature.end(), matches)) != file.end(); ++at) {
+    const std::string refusal = impulseTrackerRefusal(file.subspan(static_cast<std::size_t>(at - file.begin())));
+    if (!refusal.empty()) return "the Impulse Tracker module inside: " + refusal;
+  }
+  return {};
+}
+
+// MultiTracker: byte 33 of the header is the number of channels played, of
+// at most 32, each with a pan position and a track in every pattern.
+bool isMultiTracker(Bytes file) { return hasText(file, 0, "MTM"); }
+
+std::string multiTrackerRefusal(Bytes file) {
+  constexpr std::size_t channelsAt = 33;
+  constexpr unsigned maxChannels = 32;
+  if (file.size() <= channelsAt || file[channelsAt] <= maxChannels) return {};
+  return "it has " + number(file[channelsAt]) + " channels, more than the " + number(maxChannels) + " of MultiTracker";
+}
+
+// Oktalyzer: "OKTASONG", then chunks of a four-letter name and a big-endian
+// length. CMOD holds four channel words, each non-zero one splitting its
+// channel in two; each PBOD holds one pattern: its row count, then four
+// bytes for each channel of each row.
+bool isOktalyzer(Bytes file) { return hasText(file, 0, "OKTASONG"); }
+
+std::string oktalyzerRefusal(Bytes file) {
+  constexpr std::size_t cellBytes = 4;
+  constexpr std::size_t maxRowBytes = 0xFFFF;
+  std::size_t channels = 4;
+  std::size_t pattern = 0;
+  for (std::size_t at = 8; file.size() - at >= 8;) {
+    const std::size_t length = bigEndian32(file, at + 4);
+    const std::size_t body = at + 8;
+    const std::size_t held = std::min(length, file.size() - body);
+    if (hasText(file, at, "CMOD") && held >= 8) {
+      channels = 4;
+      for (std::size_t word = 0; word < 4; ++word) channels += bigEndian16(file, body + 2 * word) != 0 ? 1 : 0;
+    }
+    if (hasText(file, at, "PBOD") && held >= 2) {
+      const std::size_t rows = bigEndian16(file, body);
+      const std::size_t rowBytes = rows * channels * cellBytes;
+      if (rowBytes > maxRowBytes) {
+        return "pattern " + number(pattern) + " has " + number(rows) + " rows of " + number(channels) +
+               " channels, far more than Oktalyzer writes";
+      }
+      if (2 + rowBytes > length) {
+        return "pattern " + number(pattern) + " announces " + number(rows) + " rows, more than its chunk holds";
+      }
+    }
+    if (hasText(file, at, "PBOD")) ++pattern;
+    if (length > file.size() - body) break;
+    at = body + length;
+  }
+  return {};
+}
+
+// DSIK: a RIFF file of form DSMF. Imago Orpheus: "IM10" after the 60-byte
+// header's start. Their faults are published without what reaches them.
+bool isDsik(Bytes file) { return hasText(file, 0, "RIFF") && hasText(file, 8, "DSMF"); }
+bool isImagoOrpheus(Bytes file) { return hasText(file, 0x3C, "IM10"); }
+
+std::string dsikRefusal(Bytes) { return "the library's DSIK loader has a heap overflow that no check can rule out"; }
+std::string imagoOrpheusRefusal(Bytes) { return "the library's Imago Orpheus loader reads out of bounds, unchecked"; }
+
+struct GuardedFormat {
+  bool (*isOfFormat)(Bytes);
+  std::string (*refusal)(Bytes);
+};
+
+constexpr GuardedFormat guardedFormats[] = {{isImpulseTracker, impulseTrackerRefusal},
+                                            {isUnrealPackage, embeddedImpulseTrackerRefusal},
+                                            {isMultiTracker, multiTrackerRefusal},
+                                            {isOktalyzer, oktalyzerRefusal},
+                                            {isDsik, dsikRefusal},
+                                            {isImagoOrpheus, imagoOrpheusRefusal}};
+
+bool isOfGuardedFormat(Bytes file) {
+  return std::any_of(std::begin(guardedFormats), std::end(guardedFormats),
+                     [&](const GuardedFormat& format) { return format.isOfFormat(file); });
+}
+
+// The whole file when its first bytes name a guarded format; otherwise (or
+// when it cannot be read) nothing, which passes.
+std::vector<std::uint8_t> guardedFileBytes(const char* fileName) {
+  std::ifstream stream(fileName, std::ios::binary);
+  std::vector<std::uint8_t> head(signatureBytes);
+  stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(stream.gcount()));
+  if (!isOfGuardedFormat(head)) return {};
+  head.insert(head.end(), std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+  return head;
+}
+
+std::string versionText(long version) {
+  const auto part = [&](int shift) { return number(static_cast<std::size_t>(version >> shift & 0xFF)); };
+  return part(16) + "." + part(8) + "." + part(0);
+}
+
+}  // namespace
+
+bool libraryNeedsScreening(long libraryVersion) { return libraryVersion < firstFixedLibraryVersion; }
+
+std::string moduleRefusal(std::span<const std::uint8_t> file) {
+  for (const GuardedFormat& format : guardedFormats) {
+    if (!format.isOfFormat(file)) continue;
+    if (std::string refusal = format.refusal(file); !refusal.empty()) return refusal;
+  }
+  return {};
+}
+
+bool passesModuleScreening(const char* fileName) {
+  const long version = MikMod_GetVersion();
+  if (!libraryNeedsScreening(version)) return true;
+  const std::string refusal = moduleRefusal(guardedFileBytes(fileName));
+  if (refusal.empty()) return true;
+  std::fprintf(stderr, "loomtune: not playing %s: %s (a published fault of libmikmod %s)\n", fileName, refusal.c_str(),
+               versionText(version).c_str());
+  return false;
+}
+
+void registerScreenedLoaders() {
+  // The order of MikMod_RegisterAllLoaders: the library asks them in turn,
+  // and the 15-sample MOD loader, which takes almost any file, comes last.
+  for (MLOADER* loader :
+       {&load_669, &load_amf, &load_asy, &load_far, &load_gdm, &load_it, &load_mod, &load_med, &load_mtm, &load_okt,
+        &load_s3m, &load_stm, &load_stx, &load_ult, &load_umx, &load_uni, &load_xm, &load_m15}) {
+    MikMod_RegisterLoader(loader);
+  }
+}
