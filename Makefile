@@ -10,7 +10,7 @@ WERROR ?=
 WERROR_OPTION = $(if $(WERROR),-DLOOMTUNE_WERROR=$(WERROR))
 FORMATTED = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: setup test-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz clean
+.PHONY: setup test-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz damaged-corpus clean
 
 # The player's packages; test-setup adds those of the tests and benchmarks.
 setup:
@@ -62,8 +62,13 @@ bench: build
 soak: build
 	./bench/run-soak.sh $(BUILD_DIR)
 
-fuzz: test-setup
-	./tests/fuzz/run-fuzz.sh
+fuzz: build
+	./tests/fuzz/run-fuzz.sh play_list_reader
+	SEED_WRITER=$(BUILD_DIR)/tests/support/loomtune_write_crafted_modules ./tests/fuzz/run-fuzz.sh module_screening
+
+# Every copy of the damaged module corpus under valgrind, not only the sample that make test runs.
+damaged-corpus: build
+	cd $(BUILD_DIR) && LOOMTUNE_FULL_CORPUS=1 ctest --output-on-failure -j $(JOBS) -R DamagedCorpusUnderValgrind
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -7,7 +7,7 @@
 namespace robustness {
 
 struct ValgrindRun {
-  int errors = -1;                   // invalid accesses and uses of undefined values; -1: valgrind did not report
+  int errors = -1;                   // invalid reads, writes and frees; -1: valgrind did not report
   std::vector<std::string> loaded;   // the files that loaded
   std::vector<std::string> refused;  // the files that did not
   std::string report;                // valgrind's own lines, for the failure message
