@@ -89,39 +89,67 @@ std::string multiTrackerRefusal(Bytes file) {
 
 // Oktalyzer: "OKTASONG", then chunks of a four-letter name and a big-endian
 // length. CMOD holds four channel words, each non-zero one splitting its
-// channel in two; each PBOD holds one pattern: its row count, then four
-// bytes for each channel of each row.
+// channel in two; SLEN the number of patterns, PLEN the song's length, PATT
+// the pattern of each position; each PBOD one pattern: its row count, then
+// four bytes for each channel of each row.
 bool isOktalyzer(Bytes file) { return hasText(file, 0, "OKTASONG"); }
 
-std::string oktalyzerRefusal(Bytes file) {
+struct OktalyzerSong {
+  std::size_t channels = 4;
+  std::size_t patterns = 0;
+  std::size_t positions = 0;
+  Bytes orders;
+};
+
+std::string oktalyzerPatternRefusal(Bytes body, std::size_t length, std::size_t pattern, std::size_t channels) {
   constexpr std::size_t cellBytes = 4;
   constexpr std::size_t maxRowBytes = 0xFFFF;
-  std::size_t channels = 4;
+  if (body.size() < 2) return {};
+  const std::size_t rows = bigEndian16(body, 0);
+  const std::size_t rowBytes = rows * channels * cellBytes;
+  if (rowBytes > maxRowBytes) {
+    return "pattern " + number(pattern) + " has " + number(rows) + " rows of " + number(channels) +
+           " channels, far more than Oktalyzer writes";
+  }
+  if (2 + rowBytes > length) {
+    return "pattern " + number(pattern) + " announces " + number(rows) + " rows, more than its chunk holds";
+  }
+  return {};
+}
+
+// The library plays a position's pattern without asking whether the file holds it.
+std::string oktalyzerOrderRefusal(const OktalyzerSong& song) {
+  for (std::size_t position = 0; position < std::min(song.positions, song.orders.size()); ++position) {
+    if (song.orders[position] >= song.patterns) {
+      return "position " + number(position) + " plays pattern " + number(song.orders[position]) + " of " +
+             number(song.patterns);
+    }
+  }
+  return {};
+}
+
+std::string oktalyzerRefusal(Bytes file) {
+  OktalyzerSong song;
   std::size_t pattern = 0;
   for (std::size_t at = 8; file.size() - at >= 8;) {
     const std::size_t length = bigEndian32(file, at + 4);
-    const std::size_t body = at + 8;
-    const std::size_t held = std::min(length, file.size() - body);
-    if (hasText(file, at, "CMOD") && held >= 8) {
-      channels = 4;
-      for (std::size_t word = 0; word < 4; ++word) channels += bigEndian16(file, body + 2 * word) != 0 ? 1 : 0;
+    const Bytes body = file.subspan(at + 8, std::min(length, file.size() - at - 8));
+    if (hasText(file, at, "CMOD") && body.size() >= 8) {
+      song.channels = 4;
+      for (std::size_t word = 0; word < 4; ++word) song.channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
     }
-    if (hasText(file, at, "PBOD") && held >= 2) {
-      const std::size_t rows = bigEndian16(file, body);
-      const std::size_t rowBytes = rows * channels * cellBytes;
-      if (rowBytes > maxRowBytes) {
-        return "pattern " + number(pattern) + " has " + number(rows) + " rows of " + number(channels) +
-               " channels, far more than Oktalyzer writes";
-      }
-      if (2 + rowBytes > length) {
-        return "pattern " + number(pattern) + " announces " + number(rows) + " rows, more than its chunk holds";
+    if (hasText(file, at, "SLEN") && body.size() >= 2) song.patterns = bigEndian16(body, 0);
+    if (hasText(file, at, "PLEN") && body.size() >= 2) song.positions = bigEndian16(body, 0);
+    if (hasText(file, at, "PATT")) song.orders = body;
+    if (hasText(file, at, "PBOD")) {
+      if (std::string refusal = oktalyzerPatternRefusal(body, length, pattern++, song.channels); !refusal.empty()) {
+        return refusal;
       }
     }
-    if (hasText(file, at, "PBOD")) ++pattern;
-    if (length > file.size() - body) break;
-    at = body + length;
+    if (length > file.size() - at - 8) break;
+    at += 8 + length;
   }
-  return {};
+  return oktalyzerOrderRefusal(song);
 }
 
 // DSIK: a RIFF file of form DSMF. Imago Orpheus: "IM10" after the 60-byte

@@ -14,8 +14,9 @@
 // Impulse Tracker (IT, also inside a UMX container): a pattern of more than
 // 200 rows. MultiTracker (MTM): more than 32 channels. Oktalyzer (OKT): a
 // pattern body that announces more rows than its chunk holds, or more than
-// 65535 bytes of rows. DSIK (DSM) and Imago Orpheus (IMF): every file, since
-// their faults are published without the field that reaches them.
+// 65535 bytes of rows, and a song position naming a pattern the file does
+// not hold. DSIK (DSM) and Imago Orpheus (IMF): every file, since their
+// faults are published without the field that reaches them.
 
 // The first version of the library with every one of these faults fixed.
 inline constexpr long firstFixedLibraryVersion = (3L << 16) | (3L << 8) | 16L;

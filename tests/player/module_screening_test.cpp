@@ -79,6 +79,12 @@ TEST(ModuleScreening, RefusesJustPastEachLimit) {
   multiTracker[33] = 33;
   EXPECT_THAT(moduleRefusal(multiTracker), HasSubstr("33 channels, more than the 32"));
 
+  const Bytes oktalyzer = test_support::splitChannelOktalyzerFile();
+  EXPECT_THAT(moduleRefusal(test_support::withOrder(oktalyzer, 0, 2)), HasSubstr("position 0 plays pattern 2 of 2"));
+  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 1, 1)), "");
+  // Past the song's length an order is never played.
+  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 2, 255)), "");
+
   const Bytes impulse = test_support::longPatternImpulseTrackerFile();
   EXPECT_EQ(moduleRefusal(impulse), "");
   EXPECT_THAT(moduleRefusal(test_support::craftedModules().front().crafted), HasSubstr("201 rows, more than the 200"));

@@ -47,7 +47,7 @@ TEST_P(DamagedCorpusUnderValgrind, RunsCleanThroughTheProgramsLoadPath) {
   const ValgrindRun run = runProbeUnderValgrind("program", paths);
   RecordProperty("copies", static_cast<int>(paths.size()));
   RecordProperty("copiesThatLoaded", static_cast<int>(run.loaded.size()));
-  EXPECT_EQ(run.errors, 0) << run.report;
+  EXPECT_EQ(run.errors, 0) << ::testing::PrintToString(run.faulty) << "\n" << run.report;
   EXPECT_EQ(run.loaded.size() + run.refused.size(), paths.size()) << "the probe stopped early:\n" << run.report;
 }
 

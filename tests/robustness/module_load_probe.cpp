@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   md_mode |= DMODE_SOFT_MUSIC;
   WinWave_SetBufferLength(50);
   for (int i = 2; i < argc; ++i) {
+    // Marks where valgrind's reports on this file begin.
+    std::fprintf(stderr, "probe: %s\n", argv[i]);
     if (MikMod_Init("") != 0) return 3;
     MODULE* module = load(mode, argv[i]);
     if (module) playMoments(*module, output);

@@ -55,6 +55,13 @@ ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std
     (verdict == "loaded" ? run.loaded : run.refused).push_back(file);
   }
   run.report = readFileBytes(errors);
+  std::istringstream lines(run.report);
+  std::string current;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("probe: ")) current = line.substr(7);
+    const bool invalid = line.find("== Invalid ") != std::string::npos;
+    if (invalid && !current.empty() && (run.faulty.empty() || run.faulty.back() != current)) run.faulty.push_back(current);
+  }
   static const std::regex summary(R"(ERROR SUMMARY: (\d+) errors)");
   std::smatch match;
   if (std::regex_search(run.report, match, summary)) run.errors = std::stoi(match[1]);

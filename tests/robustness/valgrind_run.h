@@ -10,6 +10,7 @@ struct ValgrindRun {
   int errors = -1;                   // invalid reads, writes and frees; -1: valgrind did not report
   std::vector<std::string> loaded;   // the files that loaded
   std::vector<std::string> refused;  // the files that did not
+  std::vector<std::string> faulty;   // the files during whose load or play valgrind saw an invalid access
   std::string report;                // valgrind's own lines, for the failure message
 };
 

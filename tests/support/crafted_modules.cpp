@@ -113,6 +113,11 @@ Bytes imagoOrpheusFile() {
 
 }  // namespace
 
+Bytes withOrder(Bytes file, std::size_t position, std::uint8_t pattern) {
+  file.at(firstChunk(file, "PATT") + 8 + position) = pattern;
+  return file;
+}
+
 Bytes longPatternImpulseTrackerFile() { return impulseTrackerFile(noteGrid(4, 200)); }
 Bytes fullMultiTrackerFile() { return multiTrackerFile(noteGrid(32, rowsPerPattern)); }
 Bytes splitChannelOktalyzerFile() { return oktalyzerFile(noteGrid(8, rowsPerPattern)); }
@@ -133,6 +138,8 @@ std::vector<CraftedModule> craftedModules() {
        false},
       {"okt-rows-wrapping", ".okt", "far more than Oktalyzer", withPatternBody(oktalyzer, 0xFFFF, 64, 8), oktalyzer,
        false},
+      {"okt-position-past-patterns", ".okt", "position 1 plays pattern 255 of 2", withOrder(oktalyzer, 1, 255),
+       oktalyzer, true},
       {"dsm", ".dsm", "DSIK", dsikFile(), {}, false},
       {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, false},
   };

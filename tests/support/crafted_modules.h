@@ -28,6 +28,9 @@ inline void PrintTo(const CraftedModule& module, std::ostream* out) { *out << mo
 // screening looks at: 200-row IT patterns, 32 MTM channels, 8 OKT channels.
 std::vector<std::uint8_t> longPatternImpulseTrackerFile();
 std::vector<std::uint8_t> fullMultiTrackerFile();
-std::vector<std::uint8_t> splitChannelOktalyzerFile();
+std::vector<std::uint8_t> splitChannelOktalyzerFile();  // two patterns, played at two positions
+
+// The OKT file with song position `position` playing `pattern`.
+std::vector<std::uint8_t> withOrder(std::vector<std::uint8_t> file, std::size_t position, std::uint8_t pattern);
 
 }  // namespace test_support
