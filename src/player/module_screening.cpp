@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,19 +62,66 @@ std::string impulseTrackerRefusal(Bytes file) {
   return {};
 }
 
-// Unreal packages carry modules whole, Impulse Tracker ones among them, and
-// the library plays what they carry.
+// FastTracker 2: "Extended Module: ", then the header whose length stands at
+// 60, with the channel, pattern and instrument counts at 68, 70 and 72. Each
+// pattern: its header's length, packing, rows and packed length, then the
+// cells: a byte with bit 7 set says which of note, instrument, volume,
+// effect and parameter follow; any other byte is the note of a full cell.
+bool isFastTracker(Bytes file) { return hasText(file, 0, "Extended Module: "); }
+
+// The instrument a cell names, and where the next cell begins.
+std::pair<unsigned, std::size_t> fastTrackerCell(Bytes file, std::size_t at) {
+  const std::uint8_t first = file[at];
+  const unsigned present = first & 0x80 ? first : 0x1F;
+  if (first & 0x80) ++at;
+  unsigned instrument = 0;
+  for (unsigned field = 0; field < 5; ++field) {
+    if (!(present & 1u << field)) continue;
+    if (field == 1 && at < file.size()) instrument = file[at];
+    ++at;
+  }
+  return {instrument, at};
+}
+
+// The library plays a cell's instrument without asking whether the file holds it.
+std::string fastTrackerRefusal(Bytes file) {
+  constexpr std::size_t countsEnd = 74;
+  if (file.size() < countsEnd) return {};
+  const std::size_t patterns = littleEndian16(file, 70);
+  const unsigned instruments = littleEndian16(file, 72);
+  std::size_t at = 60 + littleEndian32(file, 60);
+  for (std::size_t pattern = 0; pattern < patterns && at < file.size() && file.size() - at >= 9; ++pattern) {
+    const std::size_t data = at + littleEndian32(file, at);
+    const std::size_t end = std::min(file.size(), data + littleEndian16(file, at + 7));
+    for (std::size_t cell = data; cell < end;) {
+      const auto [instrument, next] = fastTrackerCell(file, cell);
+      if (instrument > instruments) {
+        return "pattern " + number(pattern) + " plays instrument " + number(instrument) + " of " + number(instruments);
+      }
+      cell = next;
+    }
+    at = data + littleEndian16(file, at + 7);
+  }
+  return {};
+}
+
+// Unreal packages carry modules whole, Impulse Tracker and FastTracker 2
+// ones among them, and the library plays what they carry.
 bool isUnrealPackage(Bytes file) { return hasText(file, 0, "\xC1\x83\x2A\x9E"); }
 
-std::string embeddedImpulseTrackerRefusal(Bytes file) {
-  constexpr std::string_view signature = "IMPM";
+std::string embeddedRefusal(Bytes file, std::string_view signature, std::string (*refusalOf)(Bytes)) {
   const auto matches = [](char expected, std::uint8_t byte) { return static_cast<std::uint8_t>(expected) == byte; };
   for (auto at = file.begin();
        (at = std::search(at, file.end(), signature.begin(), signature.end(), matches)) != file.end(); ++at) {
-    const std::string refusal = impulseTrackerRefusal(file.subspan(static_cast<std::size_t>(at - file.begin())));
-    if (!refusal.empty()) return "the Impulse Tracker module inside: " + refusal;
+    const std::string refusal = refusalOf(file.subspan(static_cast<std::size_t>(at - file.begin())));
+    if (!refusal.empty()) return "the module inside: " + refusal;
   }
   return {};
+}
+
+std::string embeddedModuleRefusal(Bytes file) {
+  const std::string refusal = embeddedRefusal(file, "IMPM", impulseTrackerRefusal);
+  return refusal.empty() ? embeddedRefusal(file, "Extended Module: ", fastTrackerRefusal) : refusal;
 }
 
 // MultiTracker: byte 33 of the header is the number of channels played, of
@@ -165,12 +213,11 @@ struct GuardedFormat {
   std::string (*refusal)(Bytes);
 };
 
-constexpr GuardedFormat guardedFormats[] = {{isImpulseTracker, impulseTrackerRefusal},
-                                            {isUnrealPackage, embeddedImpulseTrackerRefusal},
-                                            {isMultiTracker, multiTrackerRefusal},
-                                            {isOktalyzer, oktalyzerRefusal},
-                                            {isDsik, dsikRefusal},
-                                            {isImagoOrpheus, imagoOrpheusRefusal}};
+constexpr GuardedFormat guardedFormats[] = {
+    {isImpulseTracker, impulseTrackerRefusal}, {isFastTracker, fastTrackerRefusal},
+    {isUnrealPackage, embeddedModuleRefusal},  {isMultiTracker, multiTrackerRefusal},
+    {isOktalyzer, oktalyzerRefusal},           {isDsik, dsikRefusal},
+    {isImagoOrpheus, imagoOrpheusRefusal}};
 
 bool isOfGuardedFormat(Bytes file) {
   return std::any_of(std::begin(guardedFormats), std::end(guardedFormats),

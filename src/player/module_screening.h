@@ -16,7 +16,10 @@
 // pattern body that announces more rows than its chunk holds, or more than
 // 65535 bytes of rows, and a song position naming a pattern the file does
 // not hold. DSIK (DSM) and Imago Orpheus (IMF): every file, since their
-// faults are published without the field that reaches them.
+// faults are published without the field that reaches them. FastTracker 2
+// (XM, also inside UMX): a pattern cell naming an instrument beyond the
+// file's instruments, which the library plays from freed memory (in 3.3.11,
+// found by damaged copies; no advisory names it).
 
 // The first version of the library with every one of these faults fixed.
 inline constexpr long firstFixedLibraryVersion = (3L << 16) | (3L << 8) | 16L;

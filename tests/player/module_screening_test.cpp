@@ -56,7 +56,7 @@ Bytes unrealPackage(const Bytes& module) {
 
 TEST(ModuleScreening, ReadsTheImpulseTrackerModuleInsideAnUnrealPackage) {
   const CraftedModule it = test_support::craftedModules().front();
-  EXPECT_THAT(moduleRefusal(unrealPackage(it.crafted)), HasSubstr("inside: pattern 0 has 201 rows"));
+  EXPECT_THAT(moduleRefusal(unrealPackage(it.crafted)), HasSubstr("the module inside: pattern 0 has 201 rows"));
   EXPECT_EQ(moduleRefusal(unrealPackage(it.wellFormed)), "");
 }
 

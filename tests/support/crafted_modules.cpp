@@ -111,6 +111,12 @@ Bytes imagoOrpheusFile() {
   return out;
 }
 
+// The song with one note naming an instrument past its last.
+ModuleSpec withStrayInstrument(ModuleSpec song) {
+  song.patterns[1].rows[8][1].sample = static_cast<int>(song.samples.size()) + 1;
+  return song;
+}
+
 }  // namespace
 
 Bytes withOrder(Bytes file, std::size_t position, std::uint8_t pattern) {
@@ -140,6 +146,9 @@ std::vector<CraftedModule> craftedModules() {
        false},
       {"okt-position-past-patterns", ".okt", "position 1 plays pattern 255 of 2", withOrder(oktalyzer, 1, 255),
        oktalyzer, true},
+      {"xm-instrument-past-last", ".xm", "pattern 1 plays instrument 3 of 2",
+       fastTrackerFile(withStrayInstrument(noteGrid(8, rowsPerPattern))), fastTrackerFile(noteGrid(8, rowsPerPattern)),
+       false},
       {"dsm", ".dsm", "DSIK", dsikFile(), {}, false},
       {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, false},
   };

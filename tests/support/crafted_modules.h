@@ -16,7 +16,9 @@ struct CraftedModule {
   std::string refusal;                   // words the screening's reason holds
   std::vector<std::uint8_t> crafted;     // reaches the fault
   std::vector<std::uint8_t> wellFormed;  // the same song without it; empty where every file is refused
-  bool libraryFaultSeen;                 // the installed library alone shows the fault under valgrind
+  // The installed library alone shows the fault under valgrind: memcheck
+  // sees a read only where it lands in freed memory or a block's margin.
+  bool libraryFaultSeen;
 };
 
 std::vector<CraftedModule> craftedModules();
