@@ -59,7 +59,8 @@ TEST_F(CraftedModulesUnderValgrind, TheLibraryAloneShowsTheFaultsItLetsMemcheckS
 TEST_F(CraftedModulesUnderValgrind, TheWellFormedFilesLoadAndPlayCleanly) {
   std::vector<std::string> paths;
   for (const CraftedModule& module : test_support::craftedModules()) {
-    if (!module.wellFormed.empty()) paths.push_back(write(module.name + "-well-formed" + module.extension, module.wellFormed));
+    if (!module.wellFormed.empty())
+      paths.push_back(write(module.name + "-well-formed" + module.extension, module.wellFormed));
   }
   const ValgrindRun run = runProbeUnderValgrind("program", paths);
   EXPECT_EQ(run.errors, 0) << run.report;

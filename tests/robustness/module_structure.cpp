@@ -17,7 +17,9 @@ class Fields {
   unsigned word(std::size_t at) const { return byte(at) | byte(at + 1) << 8; }
   std::size_t longWord(std::size_t at) const { return word(at) | static_cast<std::size_t>(word(at + 2)) << 16; }
   unsigned bigWord(std::size_t at) const { return byte(at) << 8 | byte(at + 1); }
-  std::size_t bigLongWord(std::size_t at) const { return static_cast<std::size_t>(bigWord(at)) << 16 | bigWord(at + 2); }
+  std::size_t bigLongWord(std::size_t at) const {
+    return static_cast<std::size_t>(bigWord(at)) << 16 | bigWord(at + 2);
+  }
   bool startsWith(const char* tag) const {
     return bytes_.size() >= std::strlen(tag) && std::memcmp(bytes_.data(), tag, std::strlen(tag)) == 0;
   }

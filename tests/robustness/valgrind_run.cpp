@@ -60,7 +60,8 @@ ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("probe: ")) current = line.substr(7);
     const bool invalid = line.find("== Invalid ") != std::string::npos;
-    if (invalid && !current.empty() && (run.faulty.empty() || run.faulty.back() != current)) run.faulty.push_back(current);
+    if (invalid && !current.empty() && (run.faulty.empty() || run.faulty.back() != current))
+      run.faulty.push_back(current);
   }
   static const std::regex summary(R"(ERROR SUMMARY: (\d+) errors)");
   std::smatch match;

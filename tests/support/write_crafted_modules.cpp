@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
   for (const test_support::CraftedModule& module : test_support::craftedModules()) {
     written = test_support::writeFile(folder / (module.name + module.extension), module.crafted) && written;
     if (!module.wellFormed.empty()) {
-      written = test_support::writeFile(folder / (module.name + "-well-formed" + module.extension), module.wellFormed) &&
-                written;
+      written =
+          test_support::writeFile(folder / (module.name + "-well-formed" + module.extension), module.wellFormed) &&
+          written;
     }
   }
   return written ? 0 : 1;
