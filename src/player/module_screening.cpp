@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -119,9 +120,9 @@ std::string embeddedRefusal(Bytes file, std::string_view signature, std::string 
   return {};
 }
 
-std::string embeddedModuleRefusal(Bytes file) {
-  const std::string refusal = embeddedRefusal(file, "IMPM", impulseTrackerRefusal);
-  return refusal.empty() ? embeddedRefusal(file, "Extended Module: ", fastTrackerRefusal) : refusal;
+std::string embeddedImpulseTrackerRefusal(Bytes file) { return embeddedRefusal(file, "IMPM", impulseTrackerRefusal); }
+std::string embeddedFastTrackerRefusal(Bytes file) {
+  return embeddedRefusal(file, "Extended Module: ", fastTrackerRefusal);
 }
 
 // MultiTracker: byte 33 of the header is the number of channels played, of
@@ -143,10 +144,10 @@ std::string multiTrackerRefusal(Bytes file) {
 bool isOktalyzer(Bytes file) { return hasText(file, 0, "OKTASONG"); }
 
 struct OktalyzerSong {
-  std::size_t channels = 4;
   std::size_t patterns = 0;
   std::size_t positions = 0;
   Bytes orders;
+  std::string patternBodyRefusal;  // of the first pattern body that reaches the fault
 };
 
 std::string oktalyzerPatternRefusal(Bytes body, std::size_t length, std::size_t pattern, std::size_t channels) {
@@ -165,8 +166,35 @@ std::string oktalyzerPatternRefusal(Bytes body, std::size_t length, std::size_t 
   return {};
 }
 
+OktalyzerSong oktalyzerSong(Bytes file) {
+  OktalyzerSong song;
+  std::size_t channels = 4;
+  std::size_t pattern = 0;
+  for (std::size_t at = 8; file.size() - at >= 8;) {
+    const std::size_t length = bigEndian32(file, at + 4);
+    const Bytes body = file.subspan(at + 8, std::min(length, file.size() - at - 8));
+    if (hasText(file, at, "CMOD") && body.size() >= 8) {
+      channels = 4;
+      for (std::size_t word = 0; word < 4; ++word) channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
+    }
+    if (hasText(file, at, "SLEN") && body.size() >= 2) song.patterns = bigEndian16(body, 0);
+    if (hasText(file, at, "PLEN") && body.size() >= 2) song.positions = bigEndian16(body, 0);
+    if (hasText(file, at, "PATT")) song.orders = body;
+    if (hasText(file, at, "PBOD") && song.patternBodyRefusal.empty()) {
+      song.patternBodyRefusal = oktalyzerPatternRefusal(body, length, pattern, channels);
+    }
+    if (hasText(file, at, "PBOD")) ++pattern;
+    if (length > file.size() - at - 8) break;
+    at += 8 + length;
+  }
+  return song;
+}
+
+std::string oktalyzerPatternBodyRefusal(Bytes file) { return oktalyzerSong(file).patternBodyRefusal; }
+
 // The library plays a position's pattern without asking whether the file holds it.
-std::string oktalyzerOrderRefusal(const OktalyzerSong& song) {
+std::string oktalyzerPositionRefusal(Bytes file) {
+  const OktalyzerSong song = oktalyzerSong(file);
   for (std::size_t position = 0; position < std::min(song.positions, song.orders.size()); ++position) {
     if (song.orders[position] >= song.patterns) {
       return "position " + number(position) + " plays pattern " + number(song.orders[position]) + " of " +
@@ -176,62 +204,50 @@ std::string oktalyzerOrderRefusal(const OktalyzerSong& song) {
   return {};
 }
 
-std::string oktalyzerRefusal(Bytes file) {
-  OktalyzerSong song;
-  std::size_t pattern = 0;
-  for (std::size_t at = 8; file.size() - at >= 8;) {
-    const std::size_t length = bigEndian32(file, at + 4);
-    const Bytes body = file.subspan(at + 8, std::min(length, file.size() - at - 8));
-    if (hasText(file, at, "CMOD") && body.size() >= 8) {
-      song.channels = 4;
-      for (std::size_t word = 0; word < 4; ++word) song.channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
-    }
-    if (hasText(file, at, "SLEN") && body.size() >= 2) song.patterns = bigEndian16(body, 0);
-    if (hasText(file, at, "PLEN") && body.size() >= 2) song.positions = bigEndian16(body, 0);
-    if (hasText(file, at, "PATT")) song.orders = body;
-    if (hasText(file, at, "PBOD")) {
-      if (std::string refusal = oktalyzerPatternRefusal(body, length, pattern++, song.channels); !refusal.empty()) {
-        return refusal;
-      }
-    }
-    if (length > file.size() - at - 8) break;
-    at += 8 + length;
-  }
-  return oktalyzerOrderRefusal(song);
-}
-
 // DSIK: a RIFF file of form DSMF. Imago Orpheus: "IM10" after the 60-byte
 // header's start. Their faults are published without what reaches them.
 bool isDsik(Bytes file) { return hasText(file, 0, "RIFF") && hasText(file, 8, "DSMF"); }
 bool isImagoOrpheus(Bytes file) { return hasText(file, 0x3C, "IM10"); }
 
-std::string dsikRefusal(Bytes) { return "the library's DSIK loader has a heap overflow that no check can rule out"; }
-std::string imagoOrpheusRefusal(Bytes) { return "the library's Imago Orpheus loader reads out of bounds, unchecked"; }
+std::string dsikRefusal(Bytes) { return "no DSIK module can be checked"; }
+std::string imagoOrpheusRefusal(Bytes) { return "no Imago Orpheus module can be checked"; }
 
-struct GuardedFormat {
+// Faults that no release is known to have fixed.
+constexpr long neverFixed = std::numeric_limits<long>::max();
+
+// What one check refuses, which fault of the library it keeps files from,
+// and from which version on the library is safe from it.
+struct LoaderFaultCheck {
   bool (*isOfFormat)(Bytes);
   std::string (*refusal)(Bytes);
+  const char* fault;  // what the library does there
+  long fixedIn;
 };
 
-constexpr GuardedFormat guardedFormats[] = {
-    {isImpulseTracker, impulseTrackerRefusal}, {isFastTracker, fastTrackerRefusal},
-    {isUnrealPackage, embeddedModuleRefusal},  {isMultiTracker, multiTrackerRefusal},
-    {isOktalyzer, oktalyzerRefusal},           {isDsik, dsikRefusal},
-    {isImagoOrpheus, imagoOrpheusRefusal}};
+constexpr LoaderFaultCheck loaderFaultChecks[] = {
+    {isImpulseTracker, impulseTrackerRefusal, "reads out of bounds there", firstFixedLibraryVersion},
+    {isUnrealPackage, embeddedImpulseTrackerRefusal, "reads out of bounds there", firstFixedLibraryVersion},
+    {isFastTracker, fastTrackerRefusal, "reads freed memory there", neverFixed},
+    {isUnrealPackage, embeddedFastTrackerRefusal, "reads freed memory there", neverFixed},
+    {isMultiTracker, multiTrackerRefusal, "reads out of bounds there", firstFixedLibraryVersion},
+    {isOktalyzer, oktalyzerPatternBodyRefusal, "overflows its heap there", firstFixedLibraryVersion},
+    {isOktalyzer, oktalyzerPositionRefusal, "reads freed memory there", neverFixed},
+    {isDsik, dsikRefusal, "overflows its heap on some", firstFixedLibraryVersion},
+    {isImagoOrpheus, imagoOrpheusRefusal, "reads out of bounds on some", firstFixedLibraryVersion}};
 
-bool isOfGuardedFormat(Bytes file) {
-  return std::any_of(std::begin(guardedFormats), std::end(guardedFormats),
-                     [&](const GuardedFormat& format) { return format.isOfFormat(file); });
+bool isOfCheckedFormat(Bytes file) {
+  return std::any_of(std::begin(loaderFaultChecks), std::end(loaderFaultChecks),
+                     [&](const LoaderFaultCheck& check) { return check.isOfFormat(file); });
 }
 
-// The whole file when its first bytes name a guarded format; otherwise (or
+// The whole file when its first bytes name a checked format; otherwise (or
 // when it cannot be read) nothing, which passes.
-std::vector<std::uint8_t> guardedFileBytes(const char* fileName) {
+std::vector<std::uint8_t> checkedFileBytes(const char* fileName) {
   std::ifstream stream(fileName, std::ios::binary);
   std::vector<std::uint8_t> head(signatureBytes);
   stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(stream.gcount()));
-  if (!isOfGuardedFormat(head)) return {};
+  if (!isOfCheckedFormat(head)) return {};
   head.insert(head.end(), std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
   return head;
 }
@@ -243,23 +259,20 @@ std::string versionText(long version) {
 
 }  // namespace
 
-bool libraryNeedsScreening(long libraryVersion) { return libraryVersion < firstFixedLibraryVersion; }
-
-std::string moduleRefusal(std::span<const std::uint8_t> file) {
-  for (const GuardedFormat& format : guardedFormats) {
-    if (!format.isOfFormat(file)) continue;
-    if (std::string refusal = format.refusal(file); !refusal.empty()) return refusal;
+std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersion) {
+  for (const LoaderFaultCheck& check : loaderFaultChecks) {
+    if (libraryVersion >= check.fixedIn || !check.isOfFormat(file)) continue;
+    if (const std::string refusal = check.refusal(file); !refusal.empty()) {
+      return refusal + " (libmikmod " + versionText(libraryVersion) + " " + check.fault + ")";
+    }
   }
   return {};
 }
 
 bool passesModuleScreening(const char* fileName) {
-  const long version = MikMod_GetVersion();
-  if (!libraryNeedsScreening(version)) return true;
-  const std::string refusal = moduleRefusal(guardedFileBytes(fileName));
+  const std::string refusal = moduleRefusal(checkedFileBytes(fileName), MikMod_GetVersion());
   if (refusal.empty()) return true;
-  std::fprintf(stderr, "loomtune: not playing %s: %s (a published fault of libmikmod %s)\n", fileName, refusal.c_str(),
-               versionText(version).c_str());
+  std::fprintf(stderr, "loomtune: not playing %s: %s\n", fileName, refusal.c_str());
   return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mikmod.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,28 +13,29 @@
 // it. A file that reaches none passes unchanged, so a well-formed module
 // loads and sounds as before.
 //
-// Impulse Tracker (IT, also inside a UMX container): a pattern of more than
-// 200 rows. MultiTracker (MTM): more than 32 channels. Oktalyzer (OKT): a
-// pattern body that announces more rows than its chunk holds, or more than
-// 65535 bytes of rows, and a song position naming a pattern the file does
-// not hold. DSIK (DSM) and Imago Orpheus (IMF): every file, since their
-// faults are published without the field that reaches them. FastTracker 2
-// (XM, also inside UMX): a pattern cell naming an instrument beyond the
-// file's instruments, which the library plays from freed memory (in 3.3.11,
-// found by damaged copies; no advisory names it).
+// Published: Impulse Tracker (IT, also inside a UMX container), a pattern of
+// more than 200 rows; MultiTracker (MTM), more than 32 channels; Oktalyzer
+// (OKT), a pattern body that announces more rows than its chunk holds, or
+// more than 65535 bytes of rows; DSIK (DSM) and Imago Orpheus (IMF), every
+// file, since their faults are published without the field that reaches
+// them. These step aside from 3.3.16 on.
+//
+// Found by damaged copies, in 3.3.11, with no release known to fix them: the
+// library plays from freed memory an OKT song position that names a pattern
+// the file does not hold, and an XM pattern cell (also inside UMX) that
+// names an instrument the file does not hold.
 
-// The first version of the library with every one of these faults fixed.
+// The first version of the library with every published fault fixed.
 inline constexpr long firstFixedLibraryVersion = (3L << 16) | (3L << 8) | 16L;
 
-// True when a library of this version (MikMod_GetVersion's number) still has the faults.
-bool libraryNeedsScreening(long libraryVersion);
-
-// Why the file's bytes must not reach the library, in a few words ("pattern
-// 2 has 256 rows, more than the 200 of Impulse Tracker"); empty when they may.
-std::string moduleRefusal(std::span<const std::uint8_t> file);
+// Why the file's bytes must not reach a library of this version
+// (MikMod_GetVersion's number), in a few words: "pattern 2 has 256 rows,
+// more than the 200 of Impulse Tracker (libmikmod 3.3.11 reads out of bounds
+// there)"; empty when they may.
+std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersion = LIBMIKMOD_VERSION);
 
 // The hook before the library loads a file: true when it may. A file the
-// installed library must not see is refused with one line on stderr saying
+// running library must not see is refused with one line on stderr saying
 // why. A file that cannot be read passes: the library finds no module in it.
 bool passesModuleScreening(const char* fileName);
 

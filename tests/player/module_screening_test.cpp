@@ -90,12 +90,16 @@ TEST(ModuleScreening, RefusesJustPastEachLimit) {
   EXPECT_THAT(moduleRefusal(test_support::craftedModules().front().crafted), HasSubstr("201 rows, more than the 200"));
 }
 
-TEST(ModuleScreening, StepsAsideForALibraryWithTheFixes) {
-  EXPECT_TRUE(libraryNeedsScreening(MikMod_GetVersion())) << "the installed library is " << MikMod_GetVersion();
-  EXPECT_TRUE(libraryNeedsScreening(LIBMIKMOD_VERSION));
-  EXPECT_TRUE(libraryNeedsScreening(0x03030F));   // 3.3.15
-  EXPECT_FALSE(libraryNeedsScreening(0x030310));  // 3.3.16
-  EXPECT_FALSE(libraryNeedsScreening(0x030400));
+TEST(ModuleScreening, StepsAsideWhereALibraryHasTheFixes) {
+  constexpr long version3315 = 0x03030F, version3316 = 0x030310;
+  EXPECT_EQ(MikMod_GetVersion(), LIBMIKMOD_VERSION);
+  for (const CraftedModule& module : test_support::craftedModules()) {
+    SCOPED_TRACE(module.name);
+    EXPECT_THAT(moduleRefusal(module.crafted, version3315), HasSubstr("(libmikmod 3.3.15 "));
+    // The faults that the damaged copies found are fixed in no release known.
+    const bool published = module.name.find("xm-") != 0 && module.name.find("okt-position") != 0;
+    EXPECT_EQ(moduleRefusal(module.crafted, version3316).empty(), published);
+  }
 }
 
 // The library as the player starts it, on the scripted device.
@@ -128,8 +132,9 @@ TEST_F(ScreenedLoading, ARefusedFileGivesNoModuleAndOneLineSayingWhy) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LoadModule(path.c_str()), nullptr) << module.name;
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "loomtune: not playing " + path + ": " + moduleRefusal(module.crafted) +
-                        " (a published fault of libmikmod 3.3.11)\n");
+    EXPECT_EQ(said, "loomtune: not playing " + path + ": " + moduleRefusal(module.crafted) + "\n");
+    EXPECT_THAT(said, HasSubstr(module.refusal));
+    EXPECT_THAT(said, HasSubstr("(libmikmod 3.3.11 "));
   }
 }
 
