@@ -13,7 +13,7 @@ WERROR ?=
 WERROR_OPTION = $(if $(WERROR),-DLOOMTUNE_WERROR=$(WERROR))
 FORMATTED = $(shell find src tests bench -name '*.cpp' -o -name '*.h')
 
-.PHONY: setup test-setup package-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz deb deb-check clean
+.PHONY: setup test-setup package-setup configure test-configure player build sanitized-build run check test format-check install bench soak fuzz damaged-corpus deb deb-check clean
 
 # The player's packages; package-setup adds those of make deb and make deb-check,
 # test-setup those and the ones of the tests and benchmarks.
@@ -69,8 +69,13 @@ bench: build
 soak: build
 	./bench/run-soak.sh $(BUILD_DIR)
 
-fuzz: test-setup
-	./tests/fuzz/run-fuzz.sh
+fuzz: build
+	./tests/fuzz/run-fuzz.sh play_list_reader
+	SEED_WRITER=$(BUILD_DIR)/tests/support/loomtune_write_crafted_modules ./tests/fuzz/run-fuzz.sh module_screening
+
+# Every copy of the damaged module corpus under valgrind, not only the sample that make test runs.
+damaged-corpus: build
+	cd $(BUILD_DIR) && LOOMTUNE_FULL_CORPUS=1 ctest --output-on-failure -j $(JOBS) -R DamagedCorpusUnderValgrind
 
 # The Debian package, built with dpkg-buildpackage from a clean copy of the tree.
 deb: package-setup

@@ -24,7 +24,8 @@ test_packages=(
   clang-format  # make test checks the format of the sources
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
-  tecnoballz-data bomberclone-data  # real modules for the tests (MOD; XM)
+  tecnoballz-data bomberclone-data biniax2-data  # real modules for the tests (MOD; XM; IT)
+  valgrind  # the crafted modules and the damaged corpus under memcheck
   locales  # the German locale of the tests that show numbers
   fuse3 libfuse3-dev  # the slow disk of the soak
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types

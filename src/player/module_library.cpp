@@ -16,6 +16,7 @@
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/empty_envelopes.h"
+#include "player/module_screening.h"
 #include "settings/buffer_settings.h"
 
 namespace {
@@ -29,7 +30,7 @@ void RegisterDriverOnce(MDRIVER& driver) {
 
 void RegisterLoadersOnce() {
   CHAR* registered = MikMod_InfoLoader();
-  if (!registered) MikMod_RegisterAllLoaders();
+  if (!registered) registerScreenedLoaders();
   MikMod_free(registered);
 }
 
@@ -112,7 +113,7 @@ bool RestartLibrary(MODULE*& module) {
 }
 
 ModuleBytes ReadModuleFile(const char* fileName) {
-  if (!isRegularFile(fileName)) return {};
+  if (!isRegularFile(fileName) || !passesModuleScreening(fileName)) return {};
   std::ifstream file(fileName, std::ios::binary);
   ModuleBytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) return {};

@@ -39,7 +39,8 @@ void ShutDownLibrary(MODULE*& module);
 using ModuleBytes = std::vector<char>;
 
 // Empty when the file is missing, unreadable or not a regular file (a FIFO
-// would hold the reader for good).
+// would hold the reader for good), or refused by the screening for the
+// library's loader faults (module_screening.h).
 ModuleBytes ReadModuleFile(const char* fileName);
 
 // The module in the bytes, with at most 64 channels and the curious flag off,

@@ -13,6 +13,7 @@
 #include "driver/winwave_driver.h"
 #include "platform/audio/scripted_wave_output.h"
 #include "player/module_library.h"
+#include "support/crafted_modules.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -25,8 +26,8 @@ MODULE* programLoad(const char* fileName) { return LoadModule(fileName); }
 // As playback loads: the file read whole first, outside the library's lock.
 MODULE* programLoadFromMemory(const char* fileName) { return LoadModule(ReadModuleFile(fileName)); }
 
-const std::vector<std::filesystem::path> musicFolders = {"/usr/share/games/bomberclone/music",
-                                                         "/usr/share/games/tecnoballz/musics"};
+const std::vector<std::filesystem::path> musicFolders = {
+    "/usr/share/games/bomberclone/music", "/usr/share/games/tecnoballz/musics", "/usr/share/games/biniax2/music"};
 
 // The library as the player starts it, on the scripted device.
 class LoadedModuleSound : public ::testing::Test {
@@ -117,12 +118,18 @@ TEST_F(LoadedModuleSound, IsTheLibrarysOwnForEveryModuleItPlaysSafely) {
   std::vector<std::string> paths = {
       write("song.mod", test_support::protrackerFile(song)), write("song.s3m", test_support::screamTrackerFile(song)),
       write("song.xm", test_support::fastTrackerFile(song)), write("song.it", test_support::impulseTrackerFile(song)),
-      write("envelopes.xm", test_support::fastTrackerFile(envelopedSong()))};
+      write("envelopes.xm", test_support::fastTrackerFile(envelopedSong())),
+      // The formats the screening reads, at the limits it lets through.
+      write("long-patterns.it", test_support::longPatternImpulseTrackerFile()),
+      write("full.mtm", test_support::fullMultiTrackerFile()),
+      write("split-channels.okt", test_support::splitChannelOktalyzerFile())};
+  const std::size_t written = paths.size();
   for (const std::filesystem::path& musicFolder : musicFolders) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(musicFolder, error)) paths.push_back(entry.path());
   }
-  std::sort(paths.begin() + 5, paths.end());
+  ASSERT_GT(paths.size(), written + 20) << "the test packages' modules are missing";
+  std::sort(paths.begin() + static_cast<std::ptrdiff_t>(written), paths.end());
 
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);

@@ -7,6 +7,7 @@
 
 #include "robustness/module_structure.h"
 #include "robustness/scramble.h"
+#include "support/crafted_modules.h"
 #include "support/module_writer.h"
 
 namespace robustness {
@@ -18,6 +19,8 @@ constexpr char generatedProtracker[] = "generated.mod";
 constexpr char generatedScreamTracker[] = "generated.s3m";
 constexpr char generatedFastTracker[] = "generated.xm";
 constexpr char generatedImpulseTracker[] = "generated.it";
+constexpr char generatedMultiTracker[] = "generated.mtm";
+constexpr char generatedOktalyzer[] = "generated.okt";
 
 // Where ProTracker's and Scream Tracker's headers, order lists and sample
 // tables end; most loaders decide there whether they read a file at all.
@@ -127,6 +130,8 @@ Bytes seedModule(const std::string& name) {
   if (name == generatedScreamTracker) return test_support::screamTrackerFile(generatedSong());
   if (name == generatedFastTracker) return test_support::fastTrackerFile(manyChannelSong());
   if (name == generatedImpulseTracker) return test_support::impulseTrackerFile(manyChannelSong(false));
+  if (name == generatedMultiTracker) return test_support::fullMultiTrackerFile();
+  if (name == generatedOktalyzer) return test_support::splitChannelOktalyzerFile();
   const std::filesystem::path folder =
       std::filesystem::path(name).extension() == ".xm" ? fastTrackerFolder : musicFolder;
   return readAll(folder / name);
@@ -156,6 +161,36 @@ std::vector<DamagedModule> damagedCopies(const Bytes& module, std::uint64_t seed
       bytes[at] = mutatedByte(bytes[at], scramble);
     }
     copies.push_back({"mutated-" + std::to_string(i) + "-flips-" + std::to_string(flips), std::move(bytes)});
+  }
+  return copies;
+}
+
+std::vector<DamagedModule> extremeFieldCopies(const Bytes& module) {
+  std::vector<DamagedModule> copies;
+  for (const HeaderField& field : headerFields(module)) {
+    if (field.offset + field.width > module.size()) continue;
+    for (const std::uint8_t extreme : {0x00, 0xFF}) {
+      Bytes bytes = module;
+      std::fill_n(bytes.begin() + static_cast<long>(field.offset), field.width, extreme);
+      copies.push_back({"field-" + std::to_string(field.offset) + (extreme == 0 ? "-min" : "-max"), std::move(bytes)});
+    }
+  }
+  return copies;
+}
+
+std::vector<std::string> everyFormatSeedNames() {
+  std::vector<std::string> names = seedModuleNames();
+  const std::vector<std::string> more = truncationSeedNames();
+  names.insert(names.end(), more.begin(), more.end());
+  names.insert(names.end(), {generatedMultiTracker, generatedOktalyzer});
+  return names;
+}
+
+std::vector<DamagedModule> corpusCopies(const std::string& seedName) {
+  const Bytes seed = seedModule(seedName);
+  std::vector<DamagedModule> copies = truncatedCopies(seed);
+  for (auto more : {damagedCopies(seed, seedFor(seedName)), extremeFieldCopies(seed)}) {
+    copies.insert(copies.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   return copies;
 }

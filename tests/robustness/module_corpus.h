@@ -32,4 +32,18 @@ std::vector<DamagedModule> truncatedCopies(const Bytes& module);
 // of them in the header. The same seed gives the same copies.
 std::vector<DamagedModule> damagedCopies(const Bytes& module, std::uint64_t seed);
 
+// Copies with each header field of `module` (see headerFields) at its
+// extremes, all bits clear and all bits set: "field-950-min", "field-950-max".
+std::vector<DamagedModule> extremeFieldCopies(const Bytes& module);
+
+// The modules that the damaged corpus for every guarded and common format
+// starts from: the test suite's own MOD, S3M, XM, IT, MTM and OKT songs and
+// the real modules of the test packages. seedModule reads them too.
+std::vector<std::string> everyFormatSeedNames();
+
+// Every copy of the damaged corpus for one seed: cut at its structure
+// boundaries and at the places damagedCopies picks, mutated, and with its
+// header fields at their extremes.
+std::vector<DamagedModule> corpusCopies(const std::string& seedName);
+
 }  // namespace robustness

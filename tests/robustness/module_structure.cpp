@@ -16,6 +16,10 @@ class Fields {
   unsigned byte(std::size_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
   unsigned word(std::size_t at) const { return byte(at) | byte(at + 1) << 8; }
   std::size_t longWord(std::size_t at) const { return word(at) | static_cast<std::size_t>(word(at + 2)) << 16; }
+  unsigned bigWord(std::size_t at) const { return byte(at) << 8 | byte(at + 1); }
+  std::size_t bigLongWord(std::size_t at) const {
+    return static_cast<std::size_t>(bigWord(at)) << 16 | bigWord(at + 2);
+  }
   bool startsWith(const char* tag) const {
     return bytes_.size() >= std::strlen(tag) && std::memcmp(bytes_.data(), tag, std::strlen(tag)) == 0;
   }
@@ -96,6 +100,41 @@ void impulseTrackerCuts(const Fields& file, std::set<std::size_t>& cuts) {
   }
 }
 
+// Header, sample headers, orders, tracks of 192 bytes, the track table of 32
+// words per pattern, the comment, then each sample's data.
+void multiTrackerCuts(const Fields& file, std::set<std::size_t>& cuts) {
+  constexpr std::size_t headerLength = 66, sampleHeaderLength = 37, trackLength = 192;
+  const std::size_t samples = file.byte(30);
+  const std::size_t tracks = file.word(24);
+  const std::size_t orders = headerLength + samples * sampleHeaderLength;
+  const std::size_t trackData = orders + 128;
+  const std::size_t sequence = trackData + tracks * trackLength;
+  const std::size_t comment = sequence + (file.byte(26) + 1) * 64;
+  cuts.insert({3, 4, 24, 34, headerLength, orders, trackData, sequence, comment});
+  for (std::size_t i = 0; i < samples; ++i) cutAround(cuts, headerLength + i * sampleHeaderLength, sampleHeaderLength);
+  for (std::size_t i = 0; i < tracks; ++i) cutAround(cuts, trackData + i * trackLength, trackLength);
+  std::size_t at = comment + file.word(28);
+  for (std::size_t i = 0; i < samples; ++i) {
+    const std::size_t length = file.longWord(headerLength + i * sampleHeaderLength + 22);
+    cuts.insert(at);
+    cutInsideData(cuts, at, length);
+    at += length;
+  }
+}
+
+// Chunks of a name and a big-endian length after "OKTASONG": each chunk's
+// name, length and body, and inside the sample bodies.
+void oktalyzerCuts(const Fields& file, std::set<std::size_t>& cuts) {
+  cuts.insert(8);
+  for (std::size_t at = 8; at + 8 <= file.size();) {
+    const std::size_t length = file.bigLongWord(at + 4);
+    cuts.insert({at + 4, at + 8, at + 10});
+    cutInsideData(cuts, at + 8, length);
+    at += 8 + length;
+    cuts.insert(at);
+  }
+}
+
 }  // namespace
 
 std::vector<std::size_t> structureCuts(const Bytes& module) {
@@ -103,10 +142,30 @@ std::vector<std::size_t> structureCuts(const Bytes& module) {
   std::set<std::size_t> cuts;
   if (file.startsWith("Extended Module: ")) fastTrackerCuts(file, cuts);
   if (file.startsWith("IMPM")) impulseTrackerCuts(file, cuts);
+  if (file.startsWith("MTM")) multiTrackerCuts(file, cuts);
+  if (file.startsWith("OKTASONG")) oktalyzerCuts(file, cuts);
   std::vector<std::size_t> inside;
   std::copy_if(cuts.begin(), cuts.end(), std::back_inserter(inside),
                [&](std::size_t cut) { return cut > 0 && cut < module.size(); });
   return inside;
+}
+
+std::vector<HeaderField> headerFields(const Bytes& module) {
+  const Fields file(module);
+  if (file.startsWith("IMPM")) return {{0x20, 2}, {0x22, 2}, {0x24, 2}, {0x26, 2}, {0x2E, 2}, {0x36, 4}, {0x38, 4}};
+  if (file.startsWith("Extended Module: ")) return {{60, 4}, {64, 2}, {66, 2}, {68, 2}, {70, 2}, {72, 2}, {76, 2}};
+  if (file.startsWith("MTM")) return {{24, 2}, {26, 1}, {27, 1}, {28, 2}, {30, 1}, {32, 1}, {33, 1}, {88, 4}, {92, 4}};
+  if (file.startsWith("OKTASONG")) {
+    std::vector<HeaderField> fields;
+    for (std::size_t at = 8; at + 8 <= file.size(); at += 8 + file.bigLongWord(at + 4)) {
+      fields.push_back({at + 4, 4});
+      fields.push_back({at + 8, 2});
+    }
+    return fields;
+  }
+  if (module.size() >= 0x30 && module[0x2C] == 'S' && module[0x2D] == 'C') return {{0x20, 2}, {0x22, 2}, {0x24, 2}};
+  if (module.size() >= 1084) return {{42, 2}, {46, 2}, {48, 2}, {950, 1}, {951, 1}, {952, 1}};
+  return {};
 }
 
 }  // namespace robustness

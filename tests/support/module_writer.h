@@ -112,6 +112,10 @@ std::vector<std::uint8_t> protrackerFile(const ModuleSpec& module);
 std::vector<std::uint8_t> screamTrackerFile(const ModuleSpec& module);
 std::vector<std::uint8_t> fastTrackerFile(const ModuleSpec& module);
 std::vector<std::uint8_t> impulseTrackerFile(const ModuleSpec& module);
+// MultiTracker MTM files: up to 32 channels, 64-row patterns.
+std::vector<std::uint8_t> multiTrackerFile(const ModuleSpec& module);
+// Oktalyzer OKT files: 4 to 8 channels, patterns of 1 to 128 rows, no effects.
+std::vector<std::uint8_t> oktalyzerFile(const ModuleSpec& module);
 
 // Writes bytes to a host path; false when the file cannot be written.
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);

@@ -1,0 +1,171 @@
+// The screening before the library loads a file: what it refuses and why,
+// what it lets through untouched, and how the player reports a refusal.
+#include "player/module_screening.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio/scripted_wave_output.h"
+#include "player/module_library.h"
+#include "support/crafted_modules.h"
+#include "support/module_writer.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+using test_support::CraftedModule;
+using ::testing::HasSubstr;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string testName(const ::testing::TestParamInfo<CraftedModule>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
+}
+
+class CraftedModules : public ::testing::TestWithParam<CraftedModule> {};
+
+TEST_P(CraftedModules, AreRefusedWithTheirReasonAndTheirWellFormedFilesPass) {
+  const CraftedModule& module = GetParam();
+  EXPECT_THAT(moduleRefusal(module.crafted), HasSubstr(module.refusal));
+  EXPECT_EQ(moduleRefusal(module.wellFormed), "");
+}
+
+TEST_P(CraftedModules, AreRefusedInsideAnyCopyCutShortAfterTheirFault) {
+  const CraftedModule& module = GetParam();
+  // Bytes after the fault's structure change nothing: the sample data goes.
+  const Bytes cut(module.crafted.begin(), module.crafted.end() - 16);
+  EXPECT_THAT(moduleRefusal(cut), HasSubstr(module.refusal));
+}
+
+INSTANTIATE_TEST_SUITE_P(Advisories, CraftedModules, ::testing::ValuesIn(test_support::craftedModules()), testName);
+
+// An Unreal package carrying an IT module: the package's own bytes, then the module whole.
+Bytes unrealPackage(const Bytes& module) {
+  Bytes package = {0xC1, 0x83, 0x2A, 0x9E, 0x44, 0x00, 0x00, 0x00};
+  package.resize(96, 0x20);
+  package.insert(package.end(), module.begin(), module.end());
+  package.resize(package.size() + 40, 0);
+  return package;
+}
+
+TEST(ModuleScreening, ReadsTheImpulseTrackerModuleInsideAnUnrealPackage) {
+  const CraftedModule it = test_support::craftedModules().front();
+  EXPECT_THAT(moduleRefusal(unrealPackage(it.crafted)), HasSubstr("the module inside: pattern 0 has 201 rows"));
+  EXPECT_EQ(moduleRefusal(unrealPackage(it.wellFormed)), "");
+}
+
+TEST(ModuleScreening, PassesWhatItDoesNotGuard) {
+  const test_support::ModuleSpec song = test_support::shortSong({});
+  const std::vector<Bytes> files = {{},
+                                    {'M', 'T'},
+                                    Bytes(40, 0xFF),
+                                    test_support::protrackerFile(song),
+                                    test_support::screamTrackerFile(song),
+                                    test_support::fastTrackerFile(song),
+                                    test_support::impulseTrackerFile(song),
+                                    test_support::multiTrackerFile(song)};
+  for (const Bytes& file : files) EXPECT_EQ(moduleRefusal(file), "") << file.size() << " bytes";
+}
+
+// Each limit is the format's own: one more refuses, the limit itself passes.
+TEST(ModuleScreening, RefusesJustPastEachLimit) {
+  Bytes multiTracker = test_support::fullMultiTrackerFile();
+  multiTracker[33] = 33;
+  EXPECT_THAT(moduleRefusal(multiTracker), HasSubstr("33 channels, more than the 32"));
+
+  const Bytes oktalyzer = test_support::splitChannelOktalyzerFile();
+  EXPECT_THAT(moduleRefusal(test_support::withOrder(oktalyzer, 0, 2)), HasSubstr("position 0 plays pattern 2 of 2"));
+  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 1, 1)), "");
+  // Past the song's length an order is never played.
+  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 2, 255)), "");
+
+  const Bytes impulse = test_support::longPatternImpulseTrackerFile();
+  EXPECT_EQ(moduleRefusal(impulse), "");
+  EXPECT_THAT(moduleRefusal(test_support::craftedModules().front().crafted), HasSubstr("201 rows, more than the 200"));
+}
+
+TEST(ModuleScreening, StepsAsideWhereALibraryHasTheFixes) {
+  constexpr long version3315 = 0x03030F, version3316 = 0x030310;
+  EXPECT_EQ(MikMod_GetVersion(), LIBMIKMOD_VERSION);
+  for (const CraftedModule& module : test_support::craftedModules()) {
+    SCOPED_TRACE(module.name);
+    EXPECT_THAT(moduleRefusal(module.crafted, version3315), HasSubstr("(libmikmod 3.3.15 "));
+    // The faults that the damaged copies found are fixed in no release known.
+    const bool published = module.name.find("xm-") != 0 && module.name.find("okt-position") != 0;
+    EXPECT_EQ(moduleRefusal(module.crafted, version3316).empty(), published);
+  }
+}
+
+// The library as the player starts it, on the scripted device.
+class ScreenedLoading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::installWaveOutput(&output);
+    RegisterDriversAndLoaders();
+    md_mode |= DMODE_SOFT_MUSIC;
+    ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
+  }
+  void TearDown() override {
+    MikMod_Exit();
+    platform::installWaveOutput(nullptr);
+  }
+
+  std::string write(const std::string& name, const Bytes& bytes) {
+    const std::string path = folder.hostPath(name);
+    EXPECT_TRUE(test_support::writeFile(path, bytes));
+    return path;
+  }
+
+  platform::ScriptedWaveOutput output;
+  TemporaryFolder folder;
+};
+
+TEST_F(ScreenedLoading, ARefusedFileGivesNoModuleAndOneLineSayingWhy) {
+  for (const CraftedModule& module : test_support::craftedModules()) {
+    const std::string path = write(module.name + module.extension, module.crafted);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadModule(path.c_str()), nullptr) << module.name;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "loomtune: not playing " + path + ": " + moduleRefusal(module.crafted) + "\n");
+    EXPECT_THAT(said, HasSubstr(module.refusal));
+    EXPECT_THAT(said, HasSubstr("(libmikmod 3.3.11 "));
+  }
+}
+
+TEST_F(ScreenedLoading, AWellFormedFileLoadsWithoutAWord) {
+  for (const CraftedModule& module : test_support::craftedModules()) {
+    if (module.wellFormed.empty()) continue;
+    const std::string path = write(module.name + "-well-formed" + module.extension, module.wellFormed);
+    ::testing::internal::CaptureStderr();
+    MODULE* loaded = LoadModule(path.c_str());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_NE(loaded, nullptr) << module.name;
+    Player_Free(loaded);
+  }
+}
+
+TEST_F(ScreenedLoading, AFileThatCannotBeReadIsLeftToTheLibrary) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(passesModuleScreening(folder.hostPath("missing.it").c_str()));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// In a process of its own (each test is): the loaders are registered once.
+TEST(ScreenedLoaders, AreEveryLoaderButDsikAndImagoOrpheus) {
+  registerScreenedLoaders();
+  CHAR* registered = MikMod_InfoLoader();
+  std::istringstream lines(registered ? registered : "");
+  MikMod_free(registered);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(' ')));
+  EXPECT_THAT(names, ::testing::ElementsAre("669", "AMF", "AMF", "FAR", "GDM", "IT", "MOD", "MED", "MTM", "OKT", "S3M",
+                                            "STM", "STX", "ULT", "UMX", "APUN", "XM", "MOD"));
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The module load probe run under valgrind's memcheck over a list of files.
+namespace robustness {
+
+struct ValgrindRun {
+  int errors = -1;                   // invalid reads, writes and frees; -1: valgrind did not report
+  std::vector<std::string> loaded;   // the files that loaded
+  std::vector<std::string> refused;  // the files that did not
+  std::vector<std::string> faulty;   // the files during whose load or play valgrind saw an invalid access
+  std::string report;                // valgrind's own lines, for the failure message
+};
+
+// Mode "program" or "library" (see module_load_probe.cpp).
+ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files);
+
+bool valgrindInstalled();
+
+}  // namespace robustness

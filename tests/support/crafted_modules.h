@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Files made to reach the module library's published loader faults, each
+// beside the closest well-formed file of its format, which must load and
+// sound as it always did.
+namespace test_support {
+
+struct CraftedModule {
+  std::string name;                      // the format and the fault: "it-201-rows"
+  std::string extension;                 // ".it"
+  std::string refusal;                   // words the screening's reason holds
+  std::vector<std::uint8_t> crafted;     // reaches the fault
+  std::vector<std::uint8_t> wellFormed;  // the same song without it; empty where every file is refused
+  // The installed library alone shows the fault under valgrind: memcheck
+  // sees a read only where it lands in freed memory or a block's margin.
+  bool libraryFaultSeen;
+};
+
+std::vector<CraftedModule> craftedModules();
+
+// Test names show the module's name, not its bytes.
+inline void PrintTo(const CraftedModule& module, std::ostream* out) { *out << module.name; }
+
+// Songs of the formats the screening reads, well-formed, filling what the
+// screening looks at: 200-row IT patterns, 32 MTM channels, 8 OKT channels.
+std::vector<std::uint8_t> longPatternImpulseTrackerFile();
+std::vector<std::uint8_t> fullMultiTrackerFile();
+std::vector<std::uint8_t> splitChannelOktalyzerFile();  // two patterns, played at two positions
+
+// The OKT file with song position `position` playing `pattern`.
+std::vector<std::uint8_t> withOrder(std::vector<std::uint8_t> file, std::size_t position, std::uint8_t pattern);
+
+}  // namespace test_support
