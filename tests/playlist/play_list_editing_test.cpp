@@ -185,10 +185,14 @@ TEST_F(AddFileTest, TheSecondFilterOffersEveryFormatTheLibraryReads) {
     ASSERT_EQ(system.fileRequests.size(), 1u);
     const std::u16string patterns = system.fileRequests[0].filters.at(1).patterns + u';';
     for (const std::u16string_view extension :
-         {u"669", u"amf", u"apun", u"dsm", u"far", u"gdm", u"imf", u"it", u"med", u"mod", u"mtm", u"okt", u"s3m",
-          u"stm", u"stx", u"ult", u"umx", u"uni", u"xm"}) {
+         {u"669", u"amf", u"apun", u"far", u"gdm", u"it", u"med", u"mod", u"mtm", u"okt", u"s3m", u"stm", u"stx",
+          u"ult", u"umx", u"uni", u"xm"}) {
       const std::u16string pattern = u"*." + std::u16string(extension) + u';';
       EXPECT_NE(patterns.find(pattern), std::u16string::npos) << std::string(extension.begin(), extension.end());
+    }
+    // Loaders with published faults that no check can catch are not registered.
+    for (const std::u16string_view extension : {u"dsm", u"imf"}) {
+      EXPECT_EQ(patterns.find(u"*." + std::u16string(extension) + u';'), std::u16string::npos);
     }
     EXPECT_EQ(patterns.find(u"*.mod;*.mod;"), std::u16string::npos) << "each extension once";
   });
