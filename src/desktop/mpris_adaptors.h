@@ -30,7 +30,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
   bool canRaise() const { return true; }
   bool hasTrackList() const { return false; }
   QString identity() const { return QStringLiteral("Loomtune"); }
-  QString desktopEntry() const { return QStringLiteral("loomtune"); }
+  QString desktopEntry() const { return QStringLiteral("org.loomtune.Loomtune"); }
   QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
   QStringList supportedMimeTypes() const;
 

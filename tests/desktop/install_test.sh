@@ -23,7 +23,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share=$prefix/share
-entry=$share/applications/loomtune.desktop
+entry=$share/applications/org.loomtune.Loomtune.desktop
 export XDG_DATA_DIRS=$share:/usr/share
 export XDG_DATA_HOME=$prefix/no-user-data
 
@@ -36,7 +36,7 @@ claims() { [[ ";$claimed" == *";$1;"* ]]; }
 
 xm_type=$(xdg-mime query filetype "$real_xm")
 claims "$xm_type" || fail "a real XM file is $xm_type, which the entry does not list ($claimed)"
-[ "$(xdg-mime query default "$xm_type")" = loomtune.desktop ] || fail "no application for $xm_type"
+[ "$(xdg-mime query default "$xm_type")" = org.loomtune.Loomtune.desktop ] || fail "no application for $xm_type"
 
 content_type() { gio info -a standard::content-type "$1" | sed -n 's/.*standard::content-type: //p'; }
 

@@ -74,7 +74,7 @@ version=$(in_root "loomtune --version")
 [ "$version" = "Loomtune v.1.2" ] || fail "loomtune --version printed: $version"
 in_root "man -w loomtune" | grep -qx /usr/share/man/man1/loomtune.1.gz || fail "man does not find loomtune(1)"
 in_root "MANWIDTH=80 man loomtune 2>&1" | grep -q "^EXIT STATUS" || fail "man loomtune shows no exit status"
-in_root "grep -q loomtune.desktop /usr/share/applications/mimeinfo.cache" ||
+in_root "grep -q org.loomtune.Loomtune.desktop /usr/share/applications/mimeinfo.cache" ||
   fail "the desktop database does not list the entry"
 in_root "test -f /usr/share/mime/application/x-loomtune-playlist.xml" || fail "the MIME database lacks the play list type"
 

@@ -68,8 +68,8 @@ break_manual() {
 # package, and without the desktop entry that the metainfo launches.
 break_package() {
   dpkg-deb -R "$file" "$work/unpacked"
-  rm "$work/unpacked/usr/share/doc/loomtune/copyright" "$work/unpacked/usr/share/applications/loomtune.desktop"
-  sed -i -e '\|usr/share/doc/loomtune/copyright|d' -e '\|usr/share/applications/loomtune.desktop|d' \
+  rm "$work/unpacked/usr/share/doc/loomtune/copyright" "$work/unpacked/usr/share/applications/org.loomtune.Loomtune.desktop"
+  sed -i -e '\|usr/share/doc/loomtune/copyright|d' -e '\|usr/share/applications/org.loomtune.Loomtune.desktop|d' \
     "$work/unpacked/DEBIAN/md5sums"
   dpkg-deb --root-owner-group -b "$work/unpacked" "$work/broken.deb" >/dev/null
   echo "$work/broken.deb"
