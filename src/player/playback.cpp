@@ -120,15 +120,10 @@ void Playback::seek(int position) {
   if (mixing_) seekTo_ = position;
 }
 
-bool Playback::playing() const {
-  const std::lock_guard<std::mutex> hold(library_);
-  return state_.module != nullptr && Player_Active();
-}
-
 PlaybackSummary Playback::summary() const {
   PlaybackSummary summary;
   const std::lock_guard<std::mutex> hold(library_);
-  summary.playing = state_.module != nullptr && Player_Active();
+  summary.playing = playing_;
   summary.fileName = state_.fileName;
   if (state_.module && state_.module->songname) {
     summary.title = trimmed(platform::decodeWindows1252(state_.module->songname));
@@ -145,6 +140,7 @@ std::u16string Playback::moduleFilePatterns() const { return ModuleFilePatterns(
 void Playback::startLibrary(Tail tail) {
   ++song_;
   mixing_ = false;
+  playing_ = false;
   seekTo_.reset();
   if (platform::WaveOutput* output = platform::waveOutput()) {
     output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs() / 2)));
@@ -161,6 +157,7 @@ void Playback::startSong(MODULE* module, const char* fileName, std::u16string sh
   std::strncpy(state_.fileName, fileName, sizeof state_.fileName - 1);
   shownName_ = std::move(shownName);
   state_.module = module;
+  playing_ = module != nullptr;
   Player_Start(module);
   state_.run.start(module);
   WinWave_FollowSong(module);
@@ -268,5 +265,8 @@ void Playback::deliver() {
   }
   if (news.drySpells != 0) tell([&news](PlaybackObserver& observer) { observer.soundRanDry(news.drySpells); });
   if (news.position) tell([&news](PlaybackObserver& observer) { observer.positionMoved(*news.position); });
-  if (news.ended) tell([](PlaybackObserver& observer) { observer.songEnded(); });
+  if (news.ended) {
+    playing_ = false;
+    tell([](PlaybackObserver& observer) { observer.songEnded(); });
+  }
 }

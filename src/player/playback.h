@@ -55,7 +55,9 @@ class Playback {
   // The user moved the position: the song goes on from there when next mixed.
   void seek(int position);
 
-  bool playing() const;
+  // From a start with a module until its end reaches the window thread (the
+  // song is heard until about then), a stop or another start.
+  bool playing() const { return playing_; }
   PlaybackSummary summary() const;
   const char* fileName() const { return state_.fileName; }  // the file played last; only the window thread sets it
   // The file name extensions and the add dialog's patterns of the formats the library reads.
@@ -108,6 +110,7 @@ class Playback {
   bool mixing_ = false;   // a song was started and neither stopped nor replaced
   bool endPublished_ = false;
   bool silenceTold_ = false;  // the user knows there is no sound device
+  bool playing_ = false;      // the window thread's own
   int lastPosition_ = -1;     // the position published last
   std::optional<int> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only

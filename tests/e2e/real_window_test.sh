@@ -197,14 +197,12 @@ play_list_flow() {
 
 # Waits up to $1 seconds for the sound file to start anew, as the next song opens the device;
 # prints how many bytes the file held before.
+# Waits up to $1 seconds for the list to move on to the next entry (the device
+# plays on from one song into the next, so the sound file keeps growing) and
+# prints how much sound the file then holds.
 wait_for_next_song() {
-  local deadline=$((SECONDS + $1)) last=0 size
-  while size=$(audio_size) && [ "$size" -ge "$last" ]; do
-    last=$size
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-  echo "$last"
+  wait_until "$1" list_selects 1 || return 1
+  audio_size
 }
 
 looping_song_flow() {

@@ -83,9 +83,10 @@ start_player pulseaudio
 add_song "$real_module"
 crop_of 12 160 189 40 information-before
 click_transport_cell 0
+# No sound device at all: said once, and the song plays on silently.
+expect_one_message "the player played without a server"
 wait_until 10 information_changed || fail "play did nothing without a server"
 slider_outline slider-at-start
-expect_no_message "the player played without a server"
 
 step="server-appears"
 start_pulseaudio_server
