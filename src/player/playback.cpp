@@ -124,13 +124,13 @@ void Playback::seek(int position) {
 
 bool Playback::playing() const {
   const std::lock_guard<std::mutex> hold(library_);
-  return state_.module != nullptr && Player_Active();
+  return songPlays();
 }
 
 PlaybackSummary Playback::summary() const {
   PlaybackSummary summary;
   const std::lock_guard<std::mutex> hold(library_);
-  summary.playing = state_.module != nullptr && Player_Active();
+  summary.playing = songPlays();
   summary.fileName = state_.fileName;
   if (state_.module && state_.module->songname) {
     summary.title = trimmed(platform::decodeWindows1252(state_.module->songname));
@@ -167,10 +167,16 @@ void Playback::startSong(MODULE* module, const char* fileName) {
   WinWave_FollowSong(module);
   mixing_ = true;
   endPublished_ = false;
+  endTold_ = false;
   lastPosition_ = -1;
   seekTo_.reset();
   setPeriod(static_cast<unsigned>(PlaybackTimerPeriod()));
 }
+
+// The mixing runs up to the buffers' length ahead of what is heard, and a
+// play mixes its first buffers at once: a song plays from its start until the
+// window is told of its end, not only while the library still mixes it.
+bool Playback::songPlays() const { return state_.module != nullptr && mixing_ && !endTold_; }
 
 SongShown Playback::shown() const {
   const MODULE* module = state_.module;
@@ -266,5 +272,11 @@ void Playback::deliver() {
   }
   if (news.drySpells != 0) tell([&news](PlaybackObserver& observer) { observer.soundRanDry(news.drySpells); });
   if (news.position) tell([&news](PlaybackObserver& observer) { observer.positionMoved(*news.position); });
-  if (news.ended) tell([](PlaybackObserver& observer) { observer.songEnded(); });
+  if (news.ended) {
+    {
+      const std::lock_guard<std::mutex> hold(library_);
+      endTold_ = true;
+    }
+    tell([](PlaybackObserver& observer) { observer.songEnded(); });
+  }
 }

@@ -82,6 +82,7 @@ class Playback {
   void startLibrary(Tail tail);
   void startSong(MODULE* module, const char* fileName);
   SongShown shown() const;
+  bool songPlays() const;
   News mixPeriod();
 
   void run();  // the playback thread's period
@@ -105,6 +106,7 @@ class Playback {
   bool running_ = false;  // the library has started
   bool mixing_ = false;   // a song was started and neither stopped nor replaced
   bool endPublished_ = false;
+  bool endTold_ = false;   // the window has been told that the song started last ended
   int lastPosition_ = -1;  // the position published last
   std::optional<int> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only
