@@ -46,8 +46,8 @@ std::string playListBytes(const std::vector<std::u16string>& paths) {
   return bytes;
 }
 
-// A song of almost four seconds: a play mixes the first second of it at once,
-// so a song started is still playing when the test looks.
+// A song of almost four seconds: one that follows another is still the one
+// playing when the test looks a period later.
 test_support::ShortSong songNamed(const std::string& name) {
   return {.songName = name, .positionCount = 8, .ticksPerRow = 6};
 }
@@ -225,7 +225,7 @@ TEST_F(PlayListAppendingTest, OpeningNothingNewPlaysNothing) {
 // While a song plays the new entries wait their turn: the selection stays on
 // the song, and when it ends the list goes on to them.
 TEST_F(PlayListAppendingTest, WhileASongPlaysTheNewEntriesComeInTurn) {
-  const std::string playing = writeSong("playing.mod", songNamed("playing"));
+  const std::string playing = writeSong("playing.mod", {.songName = "playing", .positionCount = 2});
   runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
     addFile(dialog, playing);
     dialog.PlaySelected();
