@@ -89,10 +89,11 @@ void Playback::follow(const char* fileName) {
       error = running_ ? 0 : MikMod_errno;
     }
     if (running_) {
-      MODULE* next = LoadModule(bytes);
-      // Starting one module stops the other, and freeing the one that plays
-      // stops it: neither may take the ended song's queued tail with it.
+      // Loading sets the library's voices for the module, which stops its
+      // output; starting one module stops the other, and freeing the one
+      // that plays stops it: none may take the ended song's queued tail with it.
       WinWave_HoldQueue(true);
+      MODULE* next = LoadModule(bytes);
       if (next) Player_Start(next);
       Player_Free(state_.module);
       WinWave_HoldQueue(false);
