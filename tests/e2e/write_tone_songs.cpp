@@ -1,10 +1,9 @@
 // Writes two songs of one steady tone each into the folder given on the
 // command line, for tests that check a recording of the sound: low.mod at C-2
 // (261.6 Hz) and high.mod at G-2 (392 Hz). Each sounds for 3.24 s and is then
-// silent for the last 600 ms of the song. Moving on to the next song stops the
-// device at once, dropping what is still queued (up to 400 ms at the default
-// buffer settings), so only that silence may be lost: in a recording, each
-// song's sound lasts exactly 3.24 s.
+// silent for the last 600 ms of the song. The next song follows on the same
+// device behind all of it: in a recording, each song's sound lasts exactly
+// 3.24 s, and the next one starts 600 ms after it.
 #include <cstdio>
 #include <filesystem>
 
