@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -306,8 +307,11 @@ TEST_F(AddFileTest, AHostNameWithABackslashIsRefused) {
 }
 
 TEST_F(AddFileTest, AListBoxThatRefusesTheNameStoresNoPath) {
-  // Not open: the list box takes no string.
+  // Not open: the list box takes no string. The add dialog's patterns come
+  // from the playback owner, which only an open window makes.
   CMainDlg dialog(nullptr);
+  PlaybackObserver nobody;
+  dialog.m_playback = std::make_unique<Playback>(nobody);
   system.answerNextFileDialog("/mods/tune.xm");
   dialog.AddFile();
   EXPECT_EQ(system.fileRequests.size(), 1u);
