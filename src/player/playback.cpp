@@ -203,6 +203,7 @@ void Playback::setPeriod(unsigned periodMs) {
 Playback::News Playback::mixPeriod() {
   News news{.song = song_, .position = std::nullopt};
   MODULE* module = state_.module;
+  const bool waiting = endPublished_;
   if (module != nullptr && Player_Active()) {
     if (seekTo_) {
       Player_SetPosition(static_cast<UWORD>(*seekTo_));
@@ -220,7 +221,10 @@ Playback::News Playback::mixPeriod() {
     worker_->setPeriod(waitingPeriod());
   }
   news.fault = WinWave_DeviceFault();
-  news.drySpells = WinWave_NewUnderruns();
+  // Once the song's end has been mixed and nothing follows yet, the device
+  // only runs dry after the song's last sound: no dry spell inside a song.
+  const std::uint64_t drySpells = WinWave_NewUnderruns();
+  news.drySpells = waiting ? 0 : drySpells;
   return news;
 }
 

@@ -20,7 +20,6 @@
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/text.h"
 #include "player/playback.h"
-#include "player/player_state.h"
 #include "support/headless_main_window.h"
 #include "support/test_pictures.h"
 
@@ -168,11 +167,7 @@ TEST_F(QtMainWindowTest, TheInformationTextKeepsTheSampleCountOnItsSecondLine) {
       SCOPED_TRACE(length);
       std::string name = length == 21 ? std::string("Journey to the stars!") : songNameOf(length);
       ASSERT_EQ(name.size(), length);
-      MODULE module{};
-      module.songname = name.data();
-      module.numsmp = 31;
-      module.numpos = 8;
-      ShowModule(dialog, &module);
+      dialog.ShowModule({.loaded = true, .name = name, .positions = 8, .samples = 31});
       QCoreApplication::processEvents();
 
       const QString full = QStringLiteral("Module name: %1\nNumber of samples: 31").arg(QString::fromStdString(name));

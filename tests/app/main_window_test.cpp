@@ -6,7 +6,7 @@
 
 #include "app/main_app.h"
 #include "app/resource_ids.h"
-#include "player/player_state.h"
+#include "player/playback.h"
 #include "support/headless_main_window.h"
 
 using platform::HeadlessDialog;
@@ -139,16 +139,16 @@ TEST_F(MainWindowTest, TransportCellsRunTheirCommands) {
     dialog.m_list.SetCurSel(0);
 
     tapCell(dialog, window, StripCell::Play);
-    EXPECT_TRUE(window.timerRunning(99)) << "play";
+    EXPECT_TRUE(dialog.m_playback->playing()) << "play";
     EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
 
     tapCell(dialog, window, StripCell::Pause);
-    EXPECT_FALSE(window.timerRunning(99)) << "pause stops";
+    EXPECT_FALSE(dialog.m_playback->playing()) << "pause stops";
 
     tapCell(dialog, window, StripCell::FastForward);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1) << "fast-forward";
     EXPECT_STREQ(dialog.m_playback->fileName(), secondSong);
-    EXPECT_TRUE(window.timerRunning(99));
+    EXPECT_TRUE(dialog.m_playback->playing());
 
     tapCell(dialog, window, StripCell::Rewind);
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "rewind";
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, TransportCellsRunTheirCommands) {
     });
     tapCell(dialog, window, StripCell::List);
     EXPECT_TRUE(optionsShown) << "list opens the options";
-    EXPECT_FALSE(window.timerRunning(99)) << "the options stop the song first";
+    EXPECT_FALSE(dialog.m_playback->playing()) << "the options stop the song first";
     EXPECT_FALSE(window.isEnded());
 
     tapCell(dialog, window, StripCell::Stop);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/resource_ids.h"
-#include "player/player_state.h"
+#include "player/playback.h"
 #include "support/headless_main_window.h"
 
 using platform::HeadlessDialog;
@@ -182,12 +182,12 @@ TEST_F(StripCellsTest, PlayDraggedToFastForwardRunsNothingUntilReleasedOnPlay) {
     window.press(cellCentre(dialog, StripCell::Play));
     window.release(cellCentre(dialog, StripCell::FastForward));
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "fast-forward moved the selection";
-    EXPECT_FALSE(window.timerRunning(99)) << "play ran";
+    EXPECT_FALSE(dialog.m_playback->playing()) << "play ran";
     EXPECT_STREQ(dialog.m_playback->fileName(), "");
 
     window.press({100, 170});
     window.release(cellCentre(dialog, StripCell::Play));
-    EXPECT_TRUE(window.timerRunning(99));
+    EXPECT_TRUE(dialog.m_playback->playing());
     EXPECT_STREQ(dialog.m_playback->fileName(), "/usr/share/games/tecnoballz/musics/area1-game.mod");
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
   });

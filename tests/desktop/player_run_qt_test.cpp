@@ -3,10 +3,10 @@
 // audio, and no session bus, as under CTest. What the list holds, what the
 // user is told and what plays, once the window has taken the files.
 #include <gtest/gtest.h>
-#include <mikmod.h>
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QThread>
@@ -22,10 +22,8 @@
 #include "desktop/player_run.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/text.h"
-#include "player/player_state.h"
 #include "playlist/play_list_full_message.h"
 #include "settings/playback_settings.h"
-#include "support/library_shutdown.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -43,10 +41,12 @@ struct Outcome {
   int exitStatus = -1;
   std::vector<QString> entries;
   int selected = -1;
-  std::string played;  // host file name of the song started; empty when none
+  QString played;  // the name of the song shown as started; empty when none
   bool repeat = false;
   std::vector<QString> messages;
 };
+
+const QString songNamePrefix = QStringLiteral("Module name: ");
 
 // Looks at the main window once the files handed in on the command line are
 // in: when the window's own loop is the only one running, the zero-timer
@@ -59,9 +59,10 @@ void lookWhenSettled(const ShownDialog& window, Outcome& outcome) {
   auto* list = qobject_cast<QListWidget*>(QtWindowSystem::controlWidget(window.dialog, resource::playList));
   for (int row = 0; list && row < list->count(); ++row) outcome.entries.push_back(list->item(row)->text());
   outcome.selected = list && !list->selectedItems().isEmpty() ? list->row(list->selectedItems().front()) : -1;
-  outcome.played = dialog.m_playback->fileName();
+  auto* information = qobject_cast<QLabel*>(QtWindowSystem::controlWidget(window.dialog, resource::informationText));
+  const QString shown = information ? information->text() : QString();
+  if (shown.startsWith(songNamePrefix)) outcome.played = shown.section(u'\n', 0, 0).mid(songNamePrefix.size());
   outcome.repeat = PlaybackSettings.repeat;
-  test_support::shutDownLibrary();
   window.peer->end(platform::IDOK);
 }
 
@@ -119,7 +120,7 @@ struct RunCase {
   QStringList arguments;  // relative to the folder
   std::vector<QString> entries;
   int selected;
-  QString played;  // relative to the folder; empty when nothing plays
+  QString played;  // the song shown as started (each song is named after its file); empty when none
   std::vector<QString> messageStarts;
   bool repeat = false;
 };
@@ -134,7 +135,7 @@ TEST_P(CommandLineFiles, GoIntoTheListAndTheFirstPlays) {
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_EQ(outcome.entries, runCase.entries);
   EXPECT_EQ(outcome.selected, runCase.selected);
-  EXPECT_EQ(QString::fromStdString(outcome.played), runCase.played.isEmpty() ? QString() : host("") + runCase.played);
+  EXPECT_EQ(outcome.played, runCase.played);
   EXPECT_EQ(outcome.repeat, runCase.repeat);
   ASSERT_EQ(outcome.messages.size(), runCase.messageStarts.size());
   for (std::size_t i = 0; i < outcome.messages.size(); ++i) {
@@ -178,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(
                 0,
                 "b.xm",
                 {QString::fromStdU16String(playListFullMessage())}},
-        RunCase{"TheFolderOfModules", {"."}, {"a.mod", "b.xm"}, 0, "./a.mod", {unusable}},
+        RunCase{"TheFolderOfModules", {"."}, {"a.mod", "b.xm"}, 0, "a.mod", {unusable}},
         RunCase{"RepeatWithFiles", {"--repeat", "a.mod"}, {"a.mod"}, 0, "a.mod", {}, true}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PlayerRunTest, AbsoluteAndRelativeNamesOpenTheSameFile) {
   const Outcome outcome = startWith({host("a.mod"), "./a.mod", "../" + QDir(host("")).dirName() + "/a.mod"});
   EXPECT_EQ(outcome.entries, (std::vector<QString>{"a.mod", "a.mod", "a.mod"}));
-  EXPECT_EQ(QString::fromStdString(outcome.played), host("a.mod"));
+  EXPECT_EQ(outcome.played, "a.mod");
   EXPECT_TRUE(outcome.messages.empty());
 }
 

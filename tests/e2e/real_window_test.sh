@@ -120,11 +120,13 @@ play_list_flow() {
 
   click_until "click_list_entry 0" list_selects 0 || fail "the first entry could not be selected"
   click_transport_cell 0
-  # Each song that ends selects the next entry and plays it. The two generated
-  # songs last well under a second; the real module goes on for minutes, and
-  # every song opens the device anew, which starts the disk file again.
+  # Each song that ends selects the next entry and plays it, queued behind it on
+  # the same device. The two generated songs last well under a second; the real
+  # module goes on for minutes.
   wait_until 30 list_selects 2 || fail "the songs did not follow each other by themselves"
-  wait_until 30 audio_grew_past $((2 * 176400)) || fail "the real module did not go on playing"
+  local followed
+  followed=$(audio_size)
+  wait_until 30 audio_grew_past $((followed + 2 * 176400)) || fail "the real module did not go on playing"
   wait_until 10 audio_is_loud || fail "the real module is not heard"
   screenshot playing
 
@@ -195,8 +197,6 @@ play_list_flow() {
   expect_player_exit "stop cell"
 }
 
-# Waits up to $1 seconds for the sound file to start anew, as the next song opens the device;
-# prints how many bytes the file held before.
 # Waits up to $1 seconds for the list to move on to the next entry (the device
 # plays on from one song into the next, so the sound file keeps growing) and
 # prints how much sound the file then holds.
@@ -211,8 +211,11 @@ looping_song_flow() {
   add_entry "$module_dir/first.mod" 1
   click_until "click_list_entry 0" list_selects 0 || fail "the looping module could not be selected"
   click_until "click_transport_cell 0" audio_is_loud || fail "the looping module is not heard"
+  # The next song follows on the same device, so the sound file holds both:
+  # what it holds when the selection moves on is the looping module's sound.
+  wait_until 150 list_selects 1 || fail "the looping module did not give way to the next entry"
   local looped
-  looped=$(wait_for_next_song 150) || fail "the looping module did not give way to the next entry"
+  looped=$(audio_size)
   echo "the looping module gave way after $((looped / 176400)) s of sound"
   [ "$looped" -gt $((75 * 176400)) ] || fail "the looping module ended early, after $((looped / 176400)) s"
   click_transport_cell 5

@@ -25,6 +25,8 @@ here=$(dirname "$0")
 # 3.24 s of sound each (the analysis allows 1 %); a gap is 10 ms of silence or more.
 songs=(261.6:3240 392:3240)
 gap_ms=10
+# Each song ends in 600 ms of silence of its own, which the next one follows.
+between_ms=600
 
 fail() {
   echo "FAILED ($name): $*" >&2
@@ -50,6 +52,11 @@ read -r start_bytes start_ns < <(recording_growth "$work/recording.raw")
 wait_until 40 both_songs_heard || fail "the recording does not hold both songs: $(tr '\n' ' ' <"$work/songs.txt")"
 read -r end_bytes end_ns < <(recording_growth "$work/recording.raw")
 cat "$work/songs.txt"
+# "song N FROM TO HZ": the second song starts where the first one's silence ends,
+# neither sooner (its end was dropped) nor later (the next song came late).
+between=$(awk '$2 == 1 { end = $4 } $2 == 2 { print $3 - end }' "$work/songs.txt")
+awk -v d="$between" -v ms=$between_ms 'BEGIN { exit !(d - ms > -30 && d - ms < 30) }' ||
+  fail "the second song started $between ms after the first one's sound, not $between_ms ms"
 
 rate=$("$pcm_check" rate "$work/recording.raw" "$start_bytes" "$end_bytes" \
   "$(awk -v ns=$((end_ns - start_ns)) 'BEGIN { print ns / 1e9 }')" | awk '{ print $2 }')

@@ -1,7 +1,9 @@
 // Writes songs of one steady tone each into the folder given on the command
 // line, for tests that check a recording of the sound:
 // - low.mod at C-2 (261.6 Hz) and high.mod at G-2 (392 Hz). Each sounds for
-//   3.24 s and is then silent for the last 600 ms of the song.
+//   3.24 s and is then silent for the last 600 ms of the song; the next song
+//   follows on the same device behind all of it, so in a recording the next
+//   one starts 600 ms after the first one's sound.
 // - with "seams" after the folder: seam-1.mod to seam-8.mod, of C-2 and G-2 in
 //   turn, loud up to their last row, of 40 to 64 rows of 60 ms (so that their
 //   ends fall at different points of the player's period). "seams" prints each

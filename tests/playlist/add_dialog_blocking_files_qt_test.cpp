@@ -1,6 +1,7 @@
 // The add dialog on real Qt widgets (offscreen) shows a folder whose files never
 // answer a read while a song plays through SDL: the dialog looks at names and
-// file status only, so the timer keeps ticking and the sound keeps going.
+// file status only, so the window thread never waits in a read and the sound
+// keeps going.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mikmod.h>
@@ -12,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,7 +28,6 @@
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/paths.h"
-#include "player/player_state.h"
 #include "settings/buffer_settings.h"
 #include "support/blocking_file.h"
 #include "support/file_dialog_rows.h"
@@ -48,11 +49,11 @@ using platform::WaveResult;
 constexpr int waitLimitMs = 20000;
 constexpr int writesWhileOpen = 10;  // about a second and a half of sound at the settings below
 
-// The real SDL output, counting the buffers the driver hands it on the window thread.
+// The real SDL output, counting the buffers the driver hands it (from the playback thread).
 class CountingWaveOutput final : public test_support::ForwardingWaveOutput {
  public:
   using ForwardingWaveOutput::ForwardingWaveOutput;
-  int writes() const { return writes_; }
+  int writes() const { return writes_.load(); }
 
   WaveResult write(WaveOutHandle device, WaveHeader* header, std::uint32_t size) noexcept override {
     ++writes_;
@@ -60,7 +61,7 @@ class CountingWaveOutput final : public test_support::ForwardingWaveOutput {
   }
 
  private:
-  int writes_ = 0;
+  std::atomic<int> writes_ = 0;
 };
 
 // Lets the blocking file's reads go after a long while, so that a window thread
@@ -131,7 +132,7 @@ class AddDialogBlockingFilesTest : public ::testing::Test {
   CountingWaveOutput output{audio};
 };
 
-TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
+TEST_F(AddDialogBlockingFilesTest, KeepsTheWindowFreeAndTheSoundGoing) {
   const std::filesystem::path playing = folder.path() / "playing.mod";
   const std::filesystem::path strange = folder.path() / "strange";
   const std::filesystem::path picked = strange / "picked.mod";
@@ -156,9 +157,9 @@ TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
 
   CMainDlg dialog(nullptr);
   bool listed = false;
-  bool ticking = false;
+  bool soundGoing = false;
   windows.onNextShown([&](const platform::ShownDialog& main) {
-    BufferSettings = {500, 20};  // a tick every 100 ms, each writing about one buffer
+    BufferSettings = {500, 20};  // a mix every 100 ms, each writing about one buffer
     dialog.m_list.AddString(u"playing.mod");
     dialog.m_paths[0] = platform::programPath(playing.string()).value();
     dialog.m_list.SetCurSel(0);
@@ -179,7 +180,7 @@ TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
       files.setViewMode(QFileDialog::Detail);
       EXPECT_TRUE(test_support::saveTestPicture(files, QStringLiteral("add-dialog-with-files-that-block.png")));
       const int before = output.writes();
-      ticking = QTest::qWaitFor([&] { return output.writes() >= before + writesWhileOpen; }, waitLimitMs);
+      soundGoing = QTest::qWaitFor([&] { return output.writes() >= before + writesWhileOpen; }, waitLimitMs);
       files.setViewMode(QFileDialog::List);
       auto* name = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       if (!name) {
@@ -199,7 +200,7 @@ TEST_F(AddDialogBlockingFilesTest, KeepsTheTimerTickingAndTheSoundGoing) {
 
   EXPECT_FALSE(watchdog.fired()) << "the window thread waited in a read of the blocking file";
   EXPECT_TRUE(listed) << "the dialog did not list the folder";
-  EXPECT_TRUE(ticking) << "the timer stopped or the sound ran dry while the dialog was open";
+  EXPECT_TRUE(soundGoing) << "the sound stopped while the dialog was open";
   EXPECT_EQ(blocking.readsAsked(), 0) << "the dialog read the blocking file";
   char events[4096];
   EXPECT_LE(read(opens, events, sizeof events), 0) << "the dialog opened a file to read it";

@@ -16,7 +16,6 @@
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/playback.h"
-#include "player/player_state.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
 #include "support/player_fixture.h"
@@ -49,12 +48,18 @@ std::string playListBytes(const std::vector<std::u16string>& paths) {
   return bytes;
 }
 
+// A song of almost four seconds: one that follows another is still the one
+// playing when the test looks a period later.
+test_support::ShortSong songNamed(const std::string& name) {
+  return {.songName = name, .positionCount = 8, .ticksPerRow = 6};
+}
+
 // A folder of files of every kind the appending tells apart; its modules'
 // names sort differently by letter and by byte.
 class PlayListAppendingTest : public player_test::PlayerFixture {
  protected:
   PlayListAppendingTest() {
-    for (const char* name : {"b.mod", "A.xm", "c.S3M", "D.it"}) writeSong(name, {.songName = name});
+    for (const char* name : {"b.mod", "A.xm", "c.S3M", "D.it"}) writeSong(name, songNamed(name));
     writeFileBytes(folder.path() / "notes.txt", "not a module");
     std::filesystem::create_directory(folder.path() / "sub");
     writeSong("sub/d.mod", {});

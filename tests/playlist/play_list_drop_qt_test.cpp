@@ -19,7 +19,7 @@
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/text.h"
-#include "player/player_state.h"
+#include "player/playback.h"
 #include "support/temporary_folder.h"
 
 using platform::QtWindowSystem;

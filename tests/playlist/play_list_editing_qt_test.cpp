@@ -14,7 +14,7 @@
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
-#include "player/player_state.h"
+#include "player/playback.h"
 #include "support/file_dialog_rows.h"
 
 using platform::QtWindowSystem;

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/system/text.h"
-#include "player/player_state.h"
+#include "player/playback.h"
 #include "playlist/display_name.h"
 #include "support/headless_main_window.h"
 
@@ -310,8 +311,11 @@ TEST_F(AddFileTest, AHostNameWithABackslashIsRefused) {
 }
 
 TEST_F(AddFileTest, AListBoxThatRefusesTheNameStoresNoPath) {
-  // Not open: the list box takes no string.
+  // Not open: the list box takes no string. The add dialog's patterns come
+  // from the playback owner, which only an open window makes.
   CMainDlg dialog(nullptr);
+  PlaybackObserver nobody;
+  dialog.m_playback = std::make_unique<Playback>(nobody);
   system.answerNextFileDialog("/mods/tune.xm");
   dialog.AddFile();
   EXPECT_EQ(system.fileRequests.size(), 1u);
@@ -321,15 +325,15 @@ TEST_F(AddFileTest, AListBoxThatRefusesTheNameStoresNoPath) {
 TEST_F(AddFileTest, EditingWhilePlayingLeavesTheSongAlone) {
   system.answerNextFileDialog("/usr/share/games/tecnoballz/musics/area1-game.mod");
   system.answerNextFileDialog("/usr/share/games/tecnoballz/musics/area2-game.mod");
-  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog&) {
     dialog.AddFile();
     dialog.PlaySelected();
-    ASSERT_TRUE(window.timerRunning(99));
+    ASSERT_TRUE(dialog.m_playback->playing());
     const MODULE* playing = dialog.m_playback->module();
     dialog.AddFile();
     dialog.MoveUp();
     dialog.RemoveSelected();
-    EXPECT_TRUE(window.timerRunning(99));
+    EXPECT_TRUE(dialog.m_playback->playing());
     EXPECT_EQ(dialog.m_playback->module(), playing);
     EXPECT_STREQ(dialog.m_playback->fileName(), "/usr/share/games/tecnoballz/musics/area1-game.mod");
     EXPECT_EQ(entriesOf(dialog),

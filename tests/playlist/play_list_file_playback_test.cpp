@@ -5,7 +5,6 @@
 #include <string>
 
 #include "player/playback.h"
-#include "player/player_state.h"
 #include "support/player_fixture.h"
 
 namespace {
@@ -26,6 +25,7 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
     ASSERT_NE(playing, nullptr);
     const auto opens = deviceOpens();
     const auto resets = output.countOf(WaveCall::Reset);
+    output.completeAll();  // the device has played what the play queued: there is room to mix into
     const auto writes = output.countOf(WaveCall::Write);
     windows.setModalDuration(3 * static_cast<unsigned>(PlaybackTimerPeriod()));
 
@@ -33,7 +33,7 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
       SCOPED_TRACE(step);
       EXPECT_EQ(dialog.m_playback->module(), playing);
       EXPECT_TRUE(Player_Active());
-      EXPECT_TRUE((dialog.m_playback->mixingPeriod() != 0));
+      EXPECT_NE(dialog.m_playback->mixingPeriod(), 0u);
       EXPECT_EQ(deviceOpens(), opens);
       EXPECT_EQ(output.countOf(WaveCall::Reset), resets);
     };
@@ -48,7 +48,7 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
     dialog.LoadPlayList();
     stillPlaying("loaded");
     EXPECT_EQ(dialog.m_list.GetCount(), 1);
-    EXPECT_GT(output.countOf(WaveCall::Write), writes) << "the tick went on while the dialogs were open";
+    EXPECT_GT(output.countOf(WaveCall::Write), writes) << "the mixing went on while the dialogs were open";
   });
   EXPECT_TRUE(windows.messages.empty());
 }

@@ -41,16 +41,16 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
     ASSERT_GT(sliderPosition(window), 0);
     const std::size_t opensBefore = deviceOpens();
 
-    // Any timer still running would tick while the dialog is open.
+    // Mixing that still went on would run while the dialog is open.
     windows.setModalDuration(5000);
-    bool timerRunningWhileOpen = true;
+    bool mixingWhileOpen = true;
     bool playingWhileOpen = true;
     int sliderWhileOpen = -1;
     std::size_t queuedWhileOpen = 99;
     std::size_t writesWhileOpen = 0;
     std::size_t opensByTheStop = 0;
     windows.onNextDialog([&](HeadlessDialog& options) {
-      timerRunningWhileOpen = (dialog.m_playback->mixingPeriod() != 0);
+      mixingWhileOpen = dialog.m_playback->mixingPeriod() != 0;
       playingWhileOpen = Player_Active();
       sliderWhileOpen = sliderPosition(window);
       queuedWhileOpen = output.queuedBuffers();
@@ -64,7 +64,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
     tapCell(dialog, window, StripCell::List);
 
     EXPECT_EQ(windows.dialogsShown.back(), resource::optionsDialog);
-    EXPECT_FALSE(timerRunningWhileOpen);
+    EXPECT_FALSE(mixingWhileOpen);
     EXPECT_FALSE(playingWhileOpen);
     EXPECT_EQ(sliderWhileOpen, 0);
     EXPECT_EQ(queuedWhileOpen, 0u) << "the device still had sound queued";
@@ -75,7 +75,7 @@ TEST_F(OpenOptions, StopsTheSoundBeforeTheDialogAndTheNextPlayUsesTheNewValues) 
     // Closing does not start playback again; nothing is mixed or written.
     output.clearCalls();
     windows.advance(5000);
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(output.countOf(WaveCall::Write), 0u);
     EXPECT_EQ(output.countOf(WaveCall::Open), 0u);
@@ -122,7 +122,7 @@ TEST_F(OpenOptions, WithNothingPlayedYetTheDialogStillOpens) {
     tapCell(dialog, window, StripCell::List);
     EXPECT_EQ(shownBuffer, 800);
     EXPECT_FALSE(window.isEnded());
-    EXPECT_FALSE((dialog.m_playback->mixingPeriod() != 0));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
   });
   EXPECT_EQ(windows.dialogsShown, (std::vector<int>{resource::mainDialog, resource::optionsDialog}));
 }
