@@ -6,8 +6,6 @@
 
 #include "driver/winwave_state.h"
 
-#include "driver/winwave_state.h"
-
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
 
 constinit WinWaveStateRecord WinWaveState;

@@ -185,9 +185,8 @@ TEST_F(AddFileTest, TheSecondFilterOffersEveryFormatTheLibraryReads) {
     dialog.AddFile();
     ASSERT_EQ(system.fileRequests.size(), 1u);
     const std::u16string patterns = system.fileRequests[0].filters.at(1).patterns + u';';
-    for (const std::u16string_view extension :
-         {u"669", u"amf", u"apun", u"far", u"gdm", u"it", u"med", u"mod", u"mtm", u"okt", u"s3m", u"stm", u"stx",
-          u"ult", u"umx", u"uni", u"xm"}) {
+    for (const std::u16string_view extension : {u"669", u"amf", u"apun", u"far", u"gdm", u"it", u"med", u"mod", u"mtm",
+                                                u"okt", u"s3m", u"stm", u"stx", u"ult", u"umx", u"uni", u"xm"}) {
       const std::u16string pattern = u"*." + std::u16string(extension) + u';';
       EXPECT_NE(patterns.find(pattern), std::u16string::npos) << std::string(extension.begin(), extension.end());
     }
