@@ -64,8 +64,8 @@ TEST_F(PlayListFilePlaybackTest, ARecordWithAZeroByteNeverPlaysAnotherFile) {
     dialog.LoadPlayList();
     ASSERT_EQ(dialog.m_list.GetCount(), 1);
     dialog.PlaySelected();
-    EXPECT_EQ(PlayerState.module, nullptr);
-    EXPECT_NE(std::string(PlayerState.fileName), song);
+    EXPECT_EQ(dialog.m_playback->module(), nullptr);
+    EXPECT_NE(std::string(dialog.m_playback->fileName()), song);
   });
 }
 
