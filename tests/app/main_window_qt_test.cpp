@@ -17,6 +17,7 @@
 #include "app/main_dlg.h"
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
+#include "platform/audio/scripted_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/text.h"
 #include "player/playback.h"
@@ -120,6 +121,10 @@ class QtMainWindowTest : public ::testing::Test {
   QWidget* control(QDialog& window, int id) { return QtWindowSystem::controlWidget(window, id); }
 
   QtWindowSystem windows{programResources()};
+  // A device of the test's own, which plays nothing out, so that the songs
+  // have one to play on; installed until the window's playback has ended.
+  platform::ScriptedWaveOutput output;
+  platform::ScopedWaveOutput installedOutput{output};
   CMainDlg dialog{nullptr};
 };
 
