@@ -6,15 +6,15 @@
 #  2. what a user meets: the add dialog open on a folder of 20 000 files and a
 #     50-entry play list loaded from a slow disk (a folder shown through FUSE,
 #     every request delayed), over and over, every core busy, at the defaults;
-#  3. the margin finder, at each setting: the window thread held off for longer
-#     and longer after a tick is due, each time with the device standing at
-#     the end of its oldest buffer (the worst case), until the first underrun,
-#     against the slack that the arithmetic predicts.
+#  3. the margin finder, at each setting: the playback thread's run of a period
+#     held off for longer and longer after it is due, each time with the device
+#     standing at the end of its oldest buffer (the worst case), until the first
+#     underrun, against the slack that the arithmetic predicts.
 # The goal of 1 and 2 is zero underruns. Exits 0 only when every run was clean.
 #
-# Slack: right after a tick the five buffers are queued, the first perhaps all
-# but played, so the queue holds just over 4 x bufferMs / 4; the next tick comes
-# a period later. What is left in the worst case is 4 x bufferMs / 4 - period:
+# Slack: right after a period's run the five buffers are queued, the first
+# perhaps all but played, so the queue holds just over 4 x bufferMs / 4; the
+# next run comes a period later. What is left in the worst case is 4 x bufferMs / 4 - period:
 # 200 ms at the defaults, 400 ms at the smallest, 150 ms at 3000 ms and 95 %.
 # Usage: bench/run-soak.sh <build dir> [seconds of each run, 600 unless given]
 set -euo pipefail
@@ -104,7 +104,7 @@ if mount_slow_disk; then
     LOOMTUNE_SOAK_SLOW_FOLDER="$work/slow disk" "$soak_loads" --gtest_filter='RealisticLoad.*'
   line=$(grep '^realistic:' "$work/log" || true)
   read -r with_dialog while_loading < <(sed -n \
-    's/.*longest time between two ticks \([0-9]*\) ms with the add dialog open, \([0-9]*\) ms while loading.*/\1 \2/p' \
+    's/.*longest time between two periods. runs \([0-9]*\) ms with the add dialog open, \([0-9]*\) ms while loading.*/\1 \2/p' \
     <<<"$line") || true
   rounds=$(sed -n 's/.*threads, \([0-9]*\) rounds.*/\1/p' <<<"$line")
   load=$(cut -d' ' -f1 /proc/loadavg)
@@ -121,41 +121,42 @@ for setting in "${settings[@]}"; do
   echo "Finding the margin at $buffer_ms ms, $refill_percent % ($what)..." >&2
   run_soak "$soak_loads" --gtest_filter='MarginFinder.*'
   line=$(grep '^margin:' "$work/log" || true)
-  read -r gap clean_below least most tick < <(sed -n \
-    's/.*first underrun at a stall of \([0-9.]*\) ms.*none at \([0-9.]*\) ms and below, queued at held ticks. due times \([0-9.]*\) to \([0-9.]*\) ms, longest tick \([0-9.]*\) ms.*/\1 \2 \3 \4 \5/p' \
+  read -r gap clean_below least most cost < <(sed -n \
+    's/.*first underrun at a stall of \([0-9.]*\) ms.*none at \([0-9.]*\) ms and below, queued at held periods. due times \([0-9.]*\) to \([0-9.]*\) ms, one period.s cost at most \([0-9.]*\) ms.*/\1 \2 \3 \4 \5/p' \
     <<<"$line") || true
   slack=$(slack_of "$buffer_ms" "$refill_percent")
   off=$(awk -v gap="${gap:-0}" -v slack="$slack" 'BEGIN { printf "%+.2f", gap - slack }')
-  within=$(awk -v gap="${gap:-0}" -v slack="$slack" -v tick="${tick:-0}" \
-    'BEGIN { d = gap - slack; if (d < 0) d = -d; print (d <= tick ? "yes" : "no") }')
+  within=$(awk -v gap="${gap:-0}" -v slack="$slack" -v cost="${cost:-0}" \
+    'BEGIN { d = gap - slack; if (d < 0) d = -d; print (d <= cost ? "yes" : "no") }')
   [ -n "$gap" ] || within=no
   [ "$within" = yes ] || failed=1
-  margin_rows+="| $buffer_ms ms, $refill_percent % ($what) | $slack ms | ${least:-?} to ${most:-?} ms | ${gap:-not found} ms ($off) | ${clean_below:-?} ms | ${tick:-?} ms | $within | $(clean) |"$'\n'
+  margin_rows+="| $buffer_ms ms, $refill_percent % ($what) | $slack ms | ${least:-?} to ${most:-?} ms | ${gap:-not found} ms ($off) | ${clean_below:-?} ms | ${cost:-?} ms | $within | $(clean) |"$'\n'
 done
 
 report=$(
   printf '# Soak results\n\nMachine: %d cores. Date: %s.\n\n' "$busy_threads" "$(date '+%Y-%m-%d %H:%M %Z')"
   printf 'What ran: the program itself (its real main window on Qt'"'"'s offscreen platform, driven with synthesised mouse events as a user would) '
   printf 'playing a real module in real time through SDL'"'"'s disk backend; an underrun is a dry spell of the SDL queue after a write, counted by the waveform output. '
-  printf 'Slack: the sound left queued in the worst case when a tick comes on time, 4 x bufferMs / 4 - period.\n\n'
+  printf 'Slack: the sound left queued in the worst case when a period'"'"'s run comes on time, 4 x bufferMs / 4 - period.\n\n'
   printf '## Long soaks at three settings\n\n'
   printf '%d s of sound per run, every one of the %d cores kept busy by a thread of the soak, the add dialog open over the main window from 25 %% to 65 %% of it.\n\n' "$seconds" "$busy_threads"
   printf '| Settings | Slack in the worst case | Underruns | No underrun, sound to the end |\n|---|---|---|---|\n%s\n' "$setting_rows"
   printf '## What a user meets\n\n'
   printf '%d s of sound, every core busy; once a minute the add dialog is opened on a folder of 20 000 files (most of them module names) and held open for 20 s, ' "$seconds"
   printf 'then a play list of 50 entries is loaded through the open dialog from a slow disk: a folder shown through FUSE, every request answered after %d ms. ' "$slow_disk_ms"
-  printf 'The time between two ticks is from the first write of one update to the first of the next (the period is 600 ms, the slack 200 ms): '
+  printf 'The time between two periods'"'"' runs is from the first write of one to the first of the next (the period is 600 ms, the slack 200 ms): '
   printf 'the longest with the add dialog open, and from the load'"'"'s click to a second after it.\n\n'
   printf 'The load average is the system'"'"'s over the last minute of the run: how many threads wanted a core, the soak'"'"'s own among them.\n\n'
-  printf '| Settings | Rounds | Longest between two ticks, add dialog on 20 000 files | Longest between two ticks, loading from the slow disk | Load average at the end | Underruns | No underrun, sound to the end |\n'
+  printf '| Settings | Rounds | Longest between two periods'"'"' runs, add dialog on 20 000 files | Longest between two periods'"'"' runs, loading from the slow disk | Load average at the end | Underruns | No underrun, sound to the end |\n'
   printf '|---|---|---|---|---|---|---|\n%s\n\n' "$realistic_row"
   printf '## The margin finder\n\n'
   printf 'No busy threads. The program plays through a paced device of the soak'"'"'s own, which takes the queued sound at the real-time rate a quarter of a millisecond at a time '
-  printf '(SDL'"'"'s disk backend takes 23 ms at a time, so where it stands in a buffer cannot be set). Before every stall the worst case is made: when a tick has filled the queue, '
-  printf 'the device moves on until the oldest buffer has 0.2 ms left. Then the window thread is held from just before the next tick is due until the stall after it, so that tick comes that late; '
-  printf 'the stall starts 3 ms below the predicted slack and grows by 0.25 ms until the first underrun. The sound queued at a held tick'"'"'s due time is what the device had still to play then. '
-  printf 'A tick'"'"'s cost is from the end of a stall to that tick'"'"'s last write, the longest seen (the tick that ran dry mixes all five buffers).\n\n'
-  printf '| Settings | Predicted slack | Queued at the held ticks'"'"' due times | First underrun at a stall of (off the prediction) | Longest stall without an underrun | One tick'"'"'s cost | First underrun within one tick'"'"'s cost of the prediction | Test passed |\n'
+  printf '(SDL'"'"'s disk backend takes 23 ms at a time, so where it stands in a buffer cannot be set). Before every stall the worst case is made: when a period'"'"'s run has filled the queue, '
+  printf 'the device moves on until the oldest buffer has 0.2 ms left. Then the playback thread'"'"'s next run is held at a gate of the soak'"'"'s from before it is due until the stall after that, so that run mixes that late '
+  printf '(holding the window thread would not delay the mixing at all); '
+  printf 'the stall starts 3 ms below the predicted slack and grows by 0.25 ms until the first underrun. The sound queued at a held run'"'"'s due time is what the device had still to play then. '
+  printf 'A period'"'"'s cost is from the end of a stall to that run'"'"'s last write, the longest seen (the run that ran dry mixes all five buffers).\n\n'
+  printf '| Settings | Predicted slack | Queued at the held runs'"'"' due times | First underrun at a stall of (off the prediction) | Longest stall without an underrun | One period'"'"'s cost | First underrun within one period'"'"'s cost of the prediction | Test passed |\n'
   printf '|---|---|---|---|---|---|---|---|\n%s' "$margin_rows"
 )
 echo "$report"

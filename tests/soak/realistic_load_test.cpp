@@ -77,7 +77,7 @@ bool writeSlowPlayList(const RealisticPlan& plan) {
 
 class RealisticLoad : public SoakSession {
  protected:
-  // The longest time between two ticks while the add dialog was open, and
+  // The longest time between two periods' runs while the add dialog was open, and
   // while the play list loaded (from the open button's release to the end).
   double longestWithTheAddDialogMs = 0;
   double longestWhileLoadingMs = 0;
@@ -101,7 +101,7 @@ class RealisticLoad : public SoakSession {
 
     answerNextFileDialogWith(plan.slowFolder / "fifty.mpl");
     tapCell(dialog, window, StripCell::Open);
-    // The tick after the load shows how late it came.
+    // The run after the load shows how late it came.
     const double loadedAt = soundSeconds();
     waitForSound(loadedAt + 1);
     noteLongest(longestWhileLoadingMs);
@@ -138,7 +138,8 @@ TEST_F(RealisticLoad, PlaysWithoutRunningDryWhileTheUserBrowsesAHugeFolderAndLoa
   EXPECT_GT(rounds, 0) << "the soak is shorter than one round of " << secondsPerRound << " s";
   std::printf(
       "realistic: %.1f s of sound at %d ms, %d %%, %u busy threads, %d rounds of the add dialog on %d files and a "
-      "%d-entry play list from the slow disk, longest time between two ticks %.0f ms with the add dialog open, %.0f ms "
+      "%d-entry play list from the slow disk, longest time between two periods' runs %.0f ms with the add dialog open, "
+      "%.0f ms "
       "while loading: %llu underruns\n",
       soundSeconds(), plan.bufferMs, plan.refillPercent, plan.busyThreads, rounds, hugeFolderFiles, playListEntries,
       longestWithTheAddDialogMs, longestWhileLoadingMs, static_cast<unsigned long long>(underruns));

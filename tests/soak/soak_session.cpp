@@ -30,8 +30,8 @@ int settingFromEnvironment(const char* name, int fallback) {
 
 int limitMs(double ahead) { return static_cast<int>(ahead * 2000) + 10000; }
 
-SoakSession::SoakSession(SoundDevice device)
-    : windows(programResources()),
+SoakSession::SoakSession(SoundDevice device, PlaybackThread thread)
+    : windows(programResources(), thread == PlaybackThread::Gated),
       audio(device == SoundDevice::Paced ? static_cast<platform::WaveOutputFront&>(paced) : sdl) {
   // SDL reads these when it starts, at the main window's first device count.
   setenv("SDL_AUDIODRIVER", "disk", 1);

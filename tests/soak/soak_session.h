@@ -11,7 +11,7 @@
 #include "app/main_dlg.h"
 #include "app/strip_cells.h"
 #include "platform/audio/sdl_wave_output.h"
-#include "platform/qt/qt_window_system.h"
+#include "soak/gated_window_system.h"
 #include "soak/paced_wave_output.h"
 #include "soak/watched_wave_output.h"
 #include "support/temporary_folder.h"
@@ -31,10 +31,13 @@ int settingFromEnvironment(const char* name, int fallback);
 int limitMs(double ahead);
 
 enum class SoundDevice { SdlDisk, Paced };
+// The program's own playback thread, or one whose runs a test may hold.
+enum class PlaybackThread { TheProgramsOwn, Gated };
 
 class SoakSession : public ::testing::Test {
  protected:
-  explicit SoakSession(SoundDevice device = SoundDevice::SdlDisk);
+  explicit SoakSession(SoundDevice device = SoundDevice::SdlDisk,
+                       PlaybackThread thread = PlaybackThread::TheProgramsOwn);
   ~SoakSession() override;
 
   // Bytes the device has written to audioFile since it last opened: it
@@ -72,7 +75,7 @@ class SoakSession : public ::testing::Test {
 
   TemporaryFolder folder;
   std::filesystem::path audioFile = folder.path() / "out.raw";
-  platform::QtWindowSystem windows;
+  GatedWindowSystem windows;
   platform::SdlWaveOutput sdl;
   PacedWaveOutput paced{audioFile};
   platform::WaveOutputFront& audio;  // the one of the two that plays

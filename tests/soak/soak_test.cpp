@@ -1,7 +1,7 @@
 // The program playing a real module in real time through SDL's disk backend,
 // with the add dialog open over the main window for part of the time: the
-// timer must go on ticking inside the dialog's own loop, and the audio layer
-// must never run dry.
+// playback thread goes on mixing while the dialog's own loop runs, and the
+// audio layer must never run dry.
 //
 // The same test soaks longer and under load from bench/run-soak.sh, through
 // LOOMTUNE_SOAK_SECONDS (20), LOOMTUNE_SOAK_BUFFER_MS and
@@ -48,7 +48,7 @@ class SoakTest : public SoakSession {
     const std::uint64_t underruns = audio.underrunCount();
     EXPECT_EQ(underruns, 0u);
     EXPECT_TRUE(Player_Active());
-    // The last second before the dialog closed was refilled by ticks inside its loop.
+    // The last second before the dialog closed was mixed while its loop ran.
     const auto second = static_cast<std::uintmax_t>(bytesPerSecond);
     EXPECT_TRUE(holdsSound(dialogClosedAt > second ? dialogClosedAt - second : 0, dialogClosedAt))
         << "no music in the second before the dialog closed";
