@@ -14,7 +14,7 @@ player_packages=(
 )
 
 package_packages=(
-  dpkg-dev debhelper  # make deb
+  dpkg-dev debhelper build-essential  # make deb (dpkg-buildpackage checks for build-essential)
   debootstrap  # the fresh Debian of make deb-check
 )
 
