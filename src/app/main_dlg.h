@@ -10,6 +10,7 @@
 #include "platform/window/handed_files.h"
 #include "player/playback.h"
 #include "player/playback_observer.h"
+#include "player/song_timing.h"
 
 enum class PlayListEnd;
 
@@ -80,6 +81,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   std::array<std::u16string, playListCapacity> m_paths;
   std::unique_ptr<Playback> m_playback;         // from InitPlayer on
   PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows playback beside the window when set
+  SongTimings* m_songTimings = nullptr;         // not owned; the list's measured songs when set
 
  protected:
   void DoDataExchange(platform::DataExchange& exchange) override;
