@@ -112,8 +112,8 @@ bool RestartLibrary(MODULE*& module) {
   return MikMod_Init("") == 0;
 }
 
-ModuleBytes ReadModuleFile(const char* fileName) {
-  if (!isRegularFile(fileName) || !passesModuleScreening(fileName)) return {};
+ModuleBytes ReadModuleFile(const char* fileName, RefusalReport report) {
+  if (!isRegularFile(fileName) || !passesModuleScreening(fileName, report)) return {};
   std::ifstream file(fileName, std::ios::binary);
   ModuleBytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (file.bad()) return {};

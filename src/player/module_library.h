@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "player/module_screening.h"
+
 // Registers the program's output driver, then the library's no-sound driver
 // (never the library's own device drivers, which would bypass the program's
 // output), and every module loader. The registries live as long as the
@@ -40,8 +42,8 @@ using ModuleBytes = std::vector<char>;
 
 // Empty when the file is missing, unreadable or not a regular file (a FIFO
 // would hold the reader for good), or refused by the screening for the
-// library's loader faults (module_screening.h).
-ModuleBytes ReadModuleFile(const char* fileName);
+// library's loader faults (module_screening.h), which says why when told to.
+ModuleBytes ReadModuleFile(const char* fileName, RefusalReport report = RefusalReport::Tell);
 
 // The module in the bytes, with at most 64 channels and the curious flag off,
 // its empty envelopes filled so that the library cannot run past them; null

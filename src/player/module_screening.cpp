@@ -269,10 +269,10 @@ std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersio
   return {};
 }
 
-bool passesModuleScreening(const char* fileName) {
+bool passesModuleScreening(const char* fileName, RefusalReport report) {
   const std::string refusal = moduleRefusal(checkedFileBytes(fileName), MikMod_GetVersion());
   if (refusal.empty()) return true;
-  std::fprintf(stderr, "loomtune: not playing %s: %s\n", fileName, refusal.c_str());
+  if (report == RefusalReport::Tell) std::fprintf(stderr, "loomtune: not playing %s: %s\n", fileName, refusal.c_str());
   return false;
 }
 

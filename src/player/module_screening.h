@@ -34,10 +34,15 @@ inline constexpr long firstFixedLibraryVersion = (3L << 16) | (3L << 8) | 16L;
 // there)"; empty when they may.
 std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersion = LIBMIKMOD_VERSION);
 
+// Whether a refusal is told: a file the user is told of once, when it is
+// played, is refused again in silence when it is only loaded again.
+enum class RefusalReport { Tell, Quiet };
+
 // The hook before the library loads a file: true when it may. A file the
-// running library must not see is refused with one line on stderr saying
-// why. A file that cannot be read passes: the library finds no module in it.
-bool passesModuleScreening(const char* fileName);
+// running library must not see is refused, with one line on stderr saying
+// why when told to. A file that cannot be read passes: the library finds no
+// module in it.
+bool passesModuleScreening(const char* fileName, RefusalReport report = RefusalReport::Tell);
 
 // Registers every loader of the library except DSM and IMF, whose faults no
 // check can catch: files of those formats are then of no known format, and

@@ -103,7 +103,8 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
 }
 
 void Playback::stopAndRewind() {
-  const ModuleBytes bytes = ReadModuleFile(state_.fileName);
+  // The user was told why a refused file does not play when it was played.
+  const ModuleBytes bytes = ReadModuleFile(state_.fileName, RefusalReport::Quiet);
   {
     const std::lock_guard<std::mutex> hold(library_);
     setPeriod(0);

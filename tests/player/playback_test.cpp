@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "app/resource_ids.h"
+#include "player/module_screening.h"
 #include "player/player_state.h"
 #include "settings/buffer_settings.h"
+#include "support/crafted_modules.h"
 #include "support/playback_events.h"
 #include "support/player_fixture.h"
 
@@ -373,6 +375,21 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
     EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
     EXPECT_EQ(informationText(window), informationFor(u"Played", 31));
     EXPECT_EQ(dialog.m_playback->mixingPeriod(), 0u);
+  });
+}
+
+TEST_F(PlaybackTest, PauseAfterARefusedFileTellsTheRefusalOnlyOnce) {
+  const test_support::CraftedModule crafted = test_support::craftedModules().front();
+  const std::string refused = writeModule("refused" + crafted.extension, crafted.crafted);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    addFile(dialog, refused);
+    ::testing::internal::CaptureStderr();
+    dialog.PlaySelected();
+    test_support::tapCell(dialog, window, StripCell::Pause);
+    test_support::tapCell(dialog, window, StripCell::Pause);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "loomtune: not playing " + refused + ": " + moduleRefusal(crafted.crafted) + "\n");
+    EXPECT_EQ(dialog.m_playback->module(), nullptr) << "a refused file is refused again when paused";
   });
 }
 
