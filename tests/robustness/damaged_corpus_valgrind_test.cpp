@@ -1,6 +1,7 @@
-// The damaged corpus of every format with a writer here (MOD, S3M, XM, IT,
-// MTM, OKT) and the real modules of the test packages, loaded and played for
-// a moment through the program's load path under valgrind's memcheck: no
+// The damaged corpus of every registered loader (the module writer's MOD,
+// S3M, XM, IT, MTM and OKT songs, the real modules of the test packages, and
+// format_writers.h's module of each other format), loaded and played for a
+// moment through the program's load path under valgrind's memcheck: no
 // invalid access inside the library, no crash, no hang. A sample of each
 // seed's copies runs in every test run; LOOMTUNE_FULL_CORPUS=1 (make
 // damaged-corpus) runs them all.
@@ -47,6 +48,7 @@ TEST_P(DamagedCorpusUnderValgrind, RunsCleanThroughTheProgramsLoadPath) {
   const ValgrindRun run = runProbeUnderValgrind("program", paths);
   RecordProperty("copies", static_cast<int>(paths.size()));
   RecordProperty("copiesThatLoaded", static_cast<int>(run.loaded.size()));
+  EXPECT_EQ(run.hungOn, "") << "the run was ended";
   EXPECT_EQ(run.errors, 0) << ::testing::PrintToString(run.faulty) << "\n" << run.report;
   EXPECT_EQ(run.loaded.size() + run.refused.size(), paths.size()) << "the probe stopped early:\n" << run.report;
 }

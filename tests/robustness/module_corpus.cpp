@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "robustness/format_writers.h"
 #include "robustness/module_structure.h"
 #include "robustness/scramble.h"
 #include "support/crafted_modules.h"
@@ -126,6 +127,7 @@ std::vector<std::string> truncationSeedNames() {
 }
 
 Bytes seedModule(const std::string& name) {
+  if (isLaidOutSeed(name)) return laidOutModule(name).bytes;
   if (name == generatedProtracker) return test_support::protrackerFile(generatedSong());
   if (name == generatedScreamTracker) return test_support::screamTrackerFile(generatedSong());
   if (name == generatedFastTracker) return test_support::fastTrackerFile(manyChannelSong());
@@ -138,8 +140,12 @@ Bytes seedModule(const std::string& name) {
 }
 
 std::vector<DamagedModule> truncatedCopies(const Bytes& module) {
+  return truncatedCopies(module, structureCuts(module));
+}
+
+std::vector<DamagedModule> truncatedCopies(const Bytes& module, const std::vector<std::size_t>& cuts) {
   std::vector<DamagedModule> copies;
-  for (const std::size_t cut : structureCuts(module)) {
+  for (const std::size_t cut : cuts) {
     copies.push_back({"cut-" + std::to_string(cut), Bytes(module.begin(), module.begin() + static_cast<long>(cut))});
   }
   return copies;
@@ -165,9 +171,9 @@ std::vector<DamagedModule> damagedCopies(const Bytes& module, std::uint64_t seed
   return copies;
 }
 
-std::vector<DamagedModule> extremeFieldCopies(const Bytes& module) {
+std::vector<DamagedModule> extremeFieldCopies(const Bytes& module, const std::vector<HeaderField>& fields) {
   std::vector<DamagedModule> copies;
-  for (const HeaderField& field : headerFields(module)) {
+  for (const HeaderField& field : fields) {
     if (field.offset + field.width > module.size()) continue;
     for (const std::uint8_t extreme : {0x00, 0xFF}) {
       Bytes bytes = module;
@@ -183,13 +189,22 @@ std::vector<std::string> everyFormatSeedNames() {
   const std::vector<std::string> more = truncationSeedNames();
   names.insert(names.end(), more.begin(), more.end());
   names.insert(names.end(), {generatedMultiTracker, generatedOktalyzer});
+  const std::vector<std::string> laidOut = laidOutSeedNames();
+  names.insert(names.end(), laidOut.begin(), laidOut.end());
   return names;
 }
 
 std::vector<DamagedModule> corpusCopies(const std::string& seedName) {
-  const Bytes seed = seedModule(seedName);
-  std::vector<DamagedModule> copies = truncatedCopies(seed);
-  for (auto more : {damagedCopies(seed, seedFor(seedName)), extremeFieldCopies(seed)}) {
+  LaidOutModule seed;
+  if (isLaidOutSeed(seedName)) {
+    seed = laidOutModule(seedName);
+  } else {
+    seed.bytes = seedModule(seedName);
+    seed.boundaries = structureCuts(seed.bytes);
+    seed.fields = headerFields(seed.bytes);
+  }
+  std::vector<DamagedModule> copies = truncatedCopies(seed.bytes, seed.boundaries);
+  for (auto more : {damagedCopies(seed.bytes, seedFor(seedName)), extremeFieldCopies(seed.bytes, seed.fields)}) {
     copies.insert(copies.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
   }
   return copies;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "robustness/module_structure.h"
+
 // Sound modules and damaged copies of them, made at run time.
 namespace robustness {
 
@@ -24,21 +26,23 @@ struct DamagedModule {
 // the bomberclone-data package. seedModule reads them too.
 std::vector<std::string> truncationSeedNames();
 
-// Copies of `module` cut at each place that structureCuts names.
+// Copies of `module` cut at each place that structureCuts names, or at `cuts`.
 std::vector<DamagedModule> truncatedCopies(const Bytes& module);
+std::vector<DamagedModule> truncatedCopies(const Bytes& module, const std::vector<std::size_t>& cuts);
 
 // Copies of `module` cut short at the places where the formats' headers end
 // and at a few chosen by the seed, and copies with a few bytes changed, most
 // of them in the header. The same seed gives the same copies.
 std::vector<DamagedModule> damagedCopies(const Bytes& module, std::uint64_t seed);
 
-// Copies with each header field of `module` (see headerFields) at its
-// extremes, all bits clear and all bits set: "field-950-min", "field-950-max".
-std::vector<DamagedModule> extremeFieldCopies(const Bytes& module);
+// Copies with each of the header fields of `module` at its extremes, all
+// bits clear and all bits set: "field-950-min", "field-950-max".
+std::vector<DamagedModule> extremeFieldCopies(const Bytes& module, const std::vector<HeaderField>& fields);
 
-// The modules that the damaged corpus for every guarded and common format
-// starts from: the test suite's own MOD, S3M, XM, IT, MTM and OKT songs and
-// the real modules of the test packages. seedModule reads them too.
+// The modules that the damaged corpus for every registered loader starts
+// from: the test suite's own MOD, S3M, XM, IT, MTM and OKT songs, the real
+// modules of the test packages, and a module of each other format
+// (format_writers.h). seedModule reads them too.
 std::vector<std::string> everyFormatSeedNames();
 
 // Every copy of the damaged corpus for one seed: cut at its structure

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +21,18 @@ namespace {
 const std::vector<std::string> valgrindOptions = {"--tool=memcheck", "--leak-check=no", "--error-limit=no",
                                                   "--undef-value-errors=no"};
 
-// Runs the command without a shell, its output and errors to files.
-int runToFiles(const std::vector<std::string>& command, const std::string& output, const std::string& errors) {
+// Far more than a file takes under memcheck, loaded and played for a moment.
+constexpr unsigned secondsPerFile = 30;
+constexpr int timedOut = -2;
+
+// Runs the command without a shell, its output and errors to files; ended
+// after `seconds` (the alarm outlives exec), answering timedOut.
+int runToFiles(const std::vector<std::string>& command, const std::string& output, const std::string& errors,
+               unsigned seconds = 0) {
   const pid_t child = fork();
   if (child == 0) {
     if (!std::freopen(output.c_str(), "w", stdout) || !std::freopen(errors.c_str(), "w", stderr)) _exit(126);
+    alarm(seconds);
     std::vector<char*> arguments;
     for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
@@ -33,6 +41,7 @@ int runToFiles(const std::vector<std::string>& command, const std::string& outpu
   }
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return timedOut;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -48,7 +57,8 @@ ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std
   command.insert(command.end(), files.begin(), files.end());
   const std::string output = folder.hostPath("output"), errors = folder.hostPath("errors");
   ValgrindRun run;
-  if (runToFiles(command, output, errors) != 0) return run;
+  const int status = runToFiles(command, output, errors, secondsPerFile * static_cast<unsigned>(files.size() + 1));
+  if (status != 0 && status != timedOut) return run;
 
   std::ifstream results(output);
   for (std::string verdict, file; results >> verdict && std::getline(results >> std::ws, file);) {
@@ -63,6 +73,7 @@ ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std
     if (invalid && !current.empty() && (run.faulty.empty() || run.faulty.back() != current))
       run.faulty.push_back(current);
   }
+  if (status == timedOut) run.hungOn = current.empty() ? "(before the first file)" : current;
   static const std::regex summary(R"(ERROR SUMMARY: (\d+) errors)");
   std::smatch match;
   if (std::regex_search(run.report, match, summary)) run.errors = std::stoi(match[1]);

@@ -12,9 +12,11 @@ struct ValgrindRun {
   std::vector<std::string> refused;  // the files that did not
   std::vector<std::string> faulty;   // the files during whose load or play valgrind saw an invalid access
   std::string report;                // valgrind's own lines, for the failure message
+  std::string hungOn;                // the file the run was in when its time ran out; empty: it ended
 };
 
-// Mode "program" or "library" (see module_load_probe.cpp).
+// Mode "program" or "library" (see module_load_probe.cpp). The run is
+// ended when it takes longer than a generous time for each file.
 ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files);
 
 bool valgrindInstalled();

@@ -1,0 +1,62 @@
+// The corpus's own modules of each format as the program loads them: each is
+// read by the loader of its format, plays, passes the screening, and has its
+// boundaries and fields inside it, so that the damaged copies made from it
+// reach that loader's structures.
+#include "robustness/format_writers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <mikmod.h>
+
+#include <string>
+
+#include "platform/audio/scripted_wave_output.h"
+#include "player/module_library.h"
+#include "player/module_screening.h"
+
+namespace robustness {
+namespace {
+
+using ::testing::HasSubstr;
+
+class FormatWriters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::installWaveOutput(&output);
+    RegisterDriversAndLoaders();
+    md_mode |= DMODE_SOFT_MUSIC;
+    ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
+  }
+  void TearDown() override {
+    MikMod_Exit();
+    platform::installWaveOutput(nullptr);
+  }
+
+  platform::ScriptedWaveOutput output;
+};
+
+TEST_F(FormatWriters, WriteModulesThatTheirFormatsLoaderPlays) {
+  for (const std::string& name : laidOutSeedNames()) {
+    SCOPED_TRACE(name);
+    const LaidOutModule module = laidOutModule(name);
+    for (const std::size_t boundary : module.boundaries) EXPECT_LT(boundary, module.bytes.size());
+    for (const HeaderField& field : module.fields) EXPECT_LE(field.offset + field.width, module.bytes.size());
+    EXPECT_FALSE(module.boundaries.empty());
+    if (module.loader.empty()) continue;
+    EXPECT_EQ(moduleRefusal(module.bytes), "");
+    MODULE* loaded = LoadModule(ModuleBytes(module.bytes.begin(), module.bytes.end()));
+    ASSERT_NE(loaded, nullptr) << MikMod_strerror(MikMod_errno);
+    EXPECT_THAT(loaded->modtype, HasSubstr(module.loader));
+    EXPECT_EQ(loaded->numpos, 2);
+    EXPECT_GE(loaded->numsmp, 1);
+    Player_Start(loaded);
+    output.completeAll();
+    MikMod_Update();
+    EXPECT_TRUE(Player_Active());
+    Player_Stop();
+    Player_Free(loaded);
+  }
+}
+
+}  // namespace
+}  // namespace robustness
