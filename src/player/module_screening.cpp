@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 // Every signature below lies within the file's first bytes.
-constexpr std::size_t signatureBytes = 64;
+constexpr std::size_t signatureBytes = 80;
 
 bool hasText(Bytes file, std::size_t at, std::string_view text) {
   return file.size() >= at + text.size() &&
@@ -204,6 +204,44 @@ std::string oktalyzerPositionRefusal(Bytes file) {
   return {};
 }
 
+// Orders 254 and 255 are the markers of Scream Tracker's order lists (skip,
+// end), which General DigiMusic and STMIK files carry over.
+bool isOrderMarker(std::size_t order) { return order >= 254; }
+
+// The library plays an order's pattern without asking whether the file holds it.
+std::string orderRefusal(Bytes file, std::size_t at, std::size_t orders, std::size_t stride, std::size_t patterns) {
+  for (std::size_t order = 0; order < orders && at + order * stride < file.size(); ++order) {
+    const std::size_t pattern = file[at + order * stride];
+    if (!isOrderMarker(pattern) && pattern >= patterns) {
+      return "order " + number(order) + " plays pattern " + number(pattern) + " of " + number(patterns);
+    }
+  }
+  return {};
+}
+
+// General DigiMusic: "GDM\xFE", "GMFS" at 71, then a header whose offset at
+// 118 and counts at 122 and 127 (each one less than the number) give the
+// order list and the patterns.
+bool isGeneralDigiMusic(Bytes file) { return hasText(file, 0, "GDM\xFE") && hasText(file, 71, "GMFS"); }
+
+std::string generalDigiMusicRefusal(Bytes file) {
+  constexpr std::size_t countsEnd = 128;
+  if (file.size() < countsEnd) return {};
+  return orderRefusal(file, littleEndian32(file, 118), std::size_t{file[122]} + 1, 1, std::size_t{file[127]} + 1);
+}
+
+// STMIK: "SCRM" at 60; the pattern and order counts at 48 and 52, and the
+// channel table at the paragraph named at 36, whose 32 bytes the orders of
+// five bytes each follow, the pattern first.
+bool isStmik(Bytes file) { return hasText(file, 60, "SCRM"); }
+
+std::string stmikRefusal(Bytes file) {
+  constexpr std::size_t headerBytes = 64, orderBytes = 5;
+  if (file.size() < headerBytes) return {};
+  const std::size_t orders = std::size_t{littleEndian16(file, 36)} * 16 + 32;
+  return orderRefusal(file, orders, littleEndian16(file, 52), orderBytes, littleEndian16(file, 48));
+}
+
 // DSIK: a RIFF file of form DSMF. Imago Orpheus: "IM10" after the 60-byte
 // header's start. Their faults are published without what reaches them.
 bool isDsik(Bytes file) { return hasText(file, 0, "RIFF") && hasText(file, 8, "DSMF"); }
@@ -232,6 +270,8 @@ constexpr LoaderFaultCheck loaderFaultChecks[] = {
     {isMultiTracker, multiTrackerRefusal, "reads out of bounds there", firstFixedLibraryVersion},
     {isOktalyzer, oktalyzerPatternBodyRefusal, "overflows its heap there", firstFixedLibraryVersion},
     {isOktalyzer, oktalyzerPositionRefusal, "reads freed memory there", neverFixed},
+    {isGeneralDigiMusic, generalDigiMusicRefusal, "reads out of bounds there", neverFixed},
+    {isStmik, stmikRefusal, "reads out of bounds there", neverFixed},
     {isDsik, dsikRefusal, "overflows its heap on some", firstFixedLibraryVersion},
     {isImagoOrpheus, imagoOrpheusRefusal, "reads out of bounds on some", firstFixedLibraryVersion}};
 

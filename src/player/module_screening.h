@@ -23,7 +23,9 @@
 // Found by damaged copies, in 3.3.11, with no release known to fix them: the
 // library plays from freed memory an OKT song position that names a pattern
 // the file does not hold, and an XM pattern cell (also inside UMX) that
-// names an instrument the file does not hold.
+// names an instrument the file does not hold; it reads out of bounds for a
+// General DigiMusic (GDM) or STMIK (STX) order that names a pattern the
+// file does not hold.
 
 // The first version of the library with every published fault fixed.
 inline constexpr long firstFixedLibraryVersion = (3L << 16) | (3L << 8) | 16L;

@@ -25,6 +25,7 @@ bool hasText(std::span<const std::uint8_t> file, std::size_t at, std::string_vie
 bool namesGuardedFormat(std::span<const std::uint8_t> file) {
   return hasText(file, 0, "IMPM") || hasText(file, 0, "Extended Module: ") || hasText(file, 0, "\xC1\x83\x2A\x9E") ||
          hasText(file, 0, "MTM") || hasText(file, 0, "OKTASONG") ||
+         (hasText(file, 0, "GDM\xFE") && hasText(file, 71, "GMFS")) || hasText(file, 60, "SCRM") ||
          (hasText(file, 0, "RIFF") && hasText(file, 8, "DSMF")) || hasText(file, 0x3C, "IM10");
 }
 

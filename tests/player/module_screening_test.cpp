@@ -85,6 +85,14 @@ TEST(ModuleScreening, RefusesJustPastEachLimit) {
   // Past the song's length an order is never played.
   EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 2, 255)), "");
 
+  for (const char* seed : {"generated.gdm", "generated.stx"}) {
+    SCOPED_TRACE(seed);
+    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 2)), HasSubstr("order 1 plays pattern 2 of 2"));
+    // The last pattern, and the markers of the end and of an order to skip.
+    for (const std::uint8_t pattern : {1, 254, 255})
+      EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, pattern)), "");
+  }
+
   const Bytes impulse = test_support::longPatternImpulseTrackerFile();
   EXPECT_EQ(moduleRefusal(impulse), "");
   EXPECT_THAT(moduleRefusal(test_support::craftedModules().front().crafted), HasSubstr("201 rows, more than the 200"));
@@ -97,7 +105,8 @@ TEST(ModuleScreening, StepsAsideWhereALibraryHasTheFixes) {
     SCOPED_TRACE(module.name);
     EXPECT_THAT(moduleRefusal(module.crafted, version3315), HasSubstr("(libmikmod 3.3.15 "));
     // The faults that the damaged copies found are fixed in no release known.
-    const bool published = module.name.find("xm-") != 0 && module.name.find("okt-position") != 0;
+    const bool published = module.name.find("xm-") != 0 && module.name.find("okt-position") != 0 &&
+                           module.name.find("-order-past-patterns") == std::string::npos;
     EXPECT_EQ(moduleRefusal(module.crafted, version3316).empty(), published);
   }
 }

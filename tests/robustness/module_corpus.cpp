@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "robustness/format_writers.h"
 #include "robustness/module_structure.h"
 #include "robustness/scramble.h"
 #include "support/crafted_modules.h"
+#include "support/format_writers.h"
 #include "support/module_writer.h"
 
 namespace robustness {
@@ -127,7 +127,7 @@ std::vector<std::string> truncationSeedNames() {
 }
 
 Bytes seedModule(const std::string& name) {
-  if (isLaidOutSeed(name)) return laidOutModule(name).bytes;
+  if (test_support::isLaidOutSeed(name)) return test_support::laidOutModule(name).bytes;
   if (name == generatedProtracker) return test_support::protrackerFile(generatedSong());
   if (name == generatedScreamTracker) return test_support::screamTrackerFile(generatedSong());
   if (name == generatedFastTracker) return test_support::fastTrackerFile(manyChannelSong());
@@ -189,15 +189,15 @@ std::vector<std::string> everyFormatSeedNames() {
   const std::vector<std::string> more = truncationSeedNames();
   names.insert(names.end(), more.begin(), more.end());
   names.insert(names.end(), {generatedMultiTracker, generatedOktalyzer});
-  const std::vector<std::string> laidOut = laidOutSeedNames();
+  const std::vector<std::string> laidOut = test_support::laidOutSeedNames();
   names.insert(names.end(), laidOut.begin(), laidOut.end());
   return names;
 }
 
 std::vector<DamagedModule> corpusCopies(const std::string& seedName) {
-  LaidOutModule seed;
-  if (isLaidOutSeed(seedName)) {
-    seed = laidOutModule(seedName);
+  test_support::LaidOutModule seed;
+  if (test_support::isLaidOutSeed(seedName)) {
+    seed = test_support::laidOutModule(seedName);
   } else {
     seed.bytes = seedModule(seedName);
     seed.boundaries = structureCuts(seed.bytes);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/format_writers.h"
+
 // Where the structures of an XM, IT, MTM or OKT file begin and end, read from the file
 // itself: the places where a cut-short copy stops inside or between them.
 namespace robustness {
@@ -16,10 +18,7 @@ std::vector<std::size_t> structureCuts(const std::vector<std::uint8_t>& module);
 
 // A count, length or offset of the format's header (for OKT, each chunk's
 // length and first word): where a damaged copy puts the extremes.
-struct HeaderField {
-  std::size_t offset;
-  std::size_t width;  // bytes
-};
+using test_support::HeaderField;
 
 // Those of MOD, S3M, XM, IT, MTM and OKT files, inside the file; empty for other formats.
 std::vector<HeaderField> headerFields(const std::vector<std::uint8_t>& module);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "support/format_writers.h"
 #include "support/module_bytes.h"
 #include "support/module_writer.h"
 
@@ -119,6 +120,16 @@ ModuleSpec withStrayInstrument(ModuleSpec song) {
 
 }  // namespace
 
+// A GDM order list starts where the header's offset at 118 says, one byte an
+// order; an STX one 32 bytes after the paragraph named at 36, five bytes an order.
+Bytes withSecondOrder(const std::string& seedName, std::uint8_t pattern) {
+  Bytes file = laidOutModule(seedName).bytes;
+  const bool stmik = seedName.ends_with(".stx");
+  const std::size_t orders = stmik ? littleEndian16(file, 36) * 16 + 32 : littleEndian32(file, 118);
+  file.at(orders + (stmik ? 5 : 1)) = pattern;
+  return file;
+}
+
 Bytes withOrder(Bytes file, std::size_t position, std::uint8_t pattern) {
   file.at(firstChunk(file, "PATT") + 8 + position) = pattern;
   return file;
@@ -149,6 +160,10 @@ std::vector<CraftedModule> craftedModules() {
       {"xm-instrument-past-last", ".xm", "pattern 1 plays instrument 3 of 2",
        fastTrackerFile(withStrayInstrument(noteGrid(8, rowsPerPattern))), fastTrackerFile(noteGrid(8, rowsPerPattern)),
        false},
+      {"gdm-order-past-patterns", ".gdm", "order 1 plays pattern 100 of 2", withSecondOrder("generated.gdm", 100),
+       laidOutModule("generated.gdm").bytes, true},
+      {"stx-order-past-patterns", ".stx", "order 1 plays pattern 100 of 2", withSecondOrder("generated.stx", 100),
+       laidOutModule("generated.stx").bytes, true},
       {"dsm", ".dsm", "DSIK", dsikFile(), {}, false},
       {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, false},
   };

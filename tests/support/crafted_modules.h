@@ -35,4 +35,8 @@ std::vector<std::uint8_t> splitChannelOktalyzerFile();  // two patterns, played 
 // The OKT file with song position `position` playing `pattern`.
 std::vector<std::uint8_t> withOrder(std::vector<std::uint8_t> file, std::size_t position, std::uint8_t pattern);
 
+// The generated GDM or STX module ("generated.gdm", "generated.stx", see
+// format_writers.h; two patterns, two orders) with its second order playing `pattern`.
+std::vector<std::uint8_t> withSecondOrder(const std::string& seedName, std::uint8_t pattern);
+
 }  // namespace test_support

@@ -5,13 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "robustness/module_structure.h"
-
 // Small well-formed modules of the formats the module writer does not write,
 // each with the places of its structures as it was written: where the
 // damaged corpus cuts copies short and which header fields it sets to their
 // extremes. Written from the formats' public descriptions.
-namespace robustness {
+namespace test_support {
+
+// A count, length or offset of a format's header.
+struct HeaderField {
+  std::size_t offset;
+  std::size_t width;  // bytes
+};
 
 struct LaidOutModule {
   std::vector<std::uint8_t> bytes;
@@ -29,4 +33,4 @@ bool isLaidOutSeed(const std::string& name);
 // The module of that name.
 LaidOutModule laidOutModule(const std::string& name);
 
-}  // namespace robustness
+}  // namespace test_support

@@ -2,7 +2,7 @@
 // read by the loader of its format, plays, passes the screening, and has its
 // boundaries and fields inside it, so that the damaged copies made from it
 // reach that loader's structures.
-#include "robustness/format_writers.h"
+#include "support/format_writers.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include "player/module_library.h"
 #include "player/module_screening.h"
 
-namespace robustness {
+namespace test_support {
 namespace {
 
 using ::testing::HasSubstr;
@@ -59,4 +59,4 @@ TEST_F(FormatWriters, WriteModulesThatTheirFormatsLoaderPlays) {
 }
 
 }  // namespace
-}  // namespace robustness
+}  // namespace test_support

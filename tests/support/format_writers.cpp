@@ -1,4 +1,4 @@
-#include "robustness/format_writers.h"
+#include "support/format_writers.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -7,7 +7,7 @@
 
 #include "support/module_writer.h"
 
-namespace robustness {
+namespace test_support {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -560,4 +560,4 @@ LaidOutModule laidOutModule(const std::string& name) {
   throw std::invalid_argument("no format seed " + name);
 }
 
-}  // namespace robustness
+}  // namespace test_support
