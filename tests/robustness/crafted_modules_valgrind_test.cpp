@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -46,15 +47,31 @@ TEST_F(CraftedModulesUnderValgrind, NoneReachesTheLibraryThroughTheProgram) {
   EXPECT_EQ(run.refused, paths);
 }
 
-TEST_F(CraftedModulesUnderValgrind, TheLibraryAloneShowsTheFaultsItLetsMemcheckSee) {
-  for (const CraftedModule& module : test_support::craftedModules()) {
-    if (!module.libraryFaultSeen) continue;
-    SCOPED_TRACE(module.name);
-    const std::string path = write(module.name + module.extension, module.crafted);
-    const ValgrindRun run = runProbeUnderValgrind("library", {path});
-    EXPECT_GT(run.errors, 0) << "the crafted file does not reach the fault:\n" << run.report;
-  }
+std::string testName(const ::testing::TestParamInfo<CraftedModule>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
+
+class CraftedModuleAlone : public CraftedModulesUnderValgrind, public ::testing::WithParamInterface<CraftedModule> {};
+
+// The positive control: the file is real. Where the installed library lets
+// memcheck see nothing, the file is still refused, by the advisory's own
+// words, and the test says it is skipped: 3.3.11 plays IT patterns with notes
+// in rows 200 to 255 and OKT pattern bodies of up to 65535 rows of 8
+// channels without an access memcheck sees, even with margins of a
+// kilobyte, and the crafted XM file's stray instrument (128 and 255 too)
+// likewise, though damaged copies showed it; no loader for DSM or IMF files
+// is registered.
+TEST_P(CraftedModuleAlone, ShowsTheFaultInTheLibrary) {
+  const CraftedModule& module = GetParam();
+  if (!module.libraryFaultSeen) GTEST_SKIP() << "refused, but the installed library shows memcheck no fault here";
+  const std::string path = write(module.name + module.extension, module.crafted);
+  const ValgrindRun run = runProbeUnderValgrind("library", {path});
+  EXPECT_GT(run.errors, 0) << "the crafted file does not reach the fault:\n" << run.report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Advisories, CraftedModuleAlone, ::testing::ValuesIn(test_support::craftedModules()), testName);
 
 TEST_F(CraftedModulesUnderValgrind, TheWellFormedFilesLoadAndPlayCleanly) {
   std::vector<std::string> paths;
