@@ -14,6 +14,7 @@
 #include "platform/audio/scripted_wave_output.h"
 #include "player/module_library.h"
 #include "support/crafted_modules.h"
+#include "support/format_writers.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -123,6 +124,11 @@ TEST_F(LoadedModuleSound, IsTheLibrarysOwnForEveryModuleItPlaysSafely) {
       write("long-patterns.it", test_support::longPatternImpulseTrackerFile()),
       write("full.mtm", test_support::fullMultiTrackerFile()),
       write("split-channels.okt", test_support::splitChannelOktalyzerFile())};
+  // A module of each other format, GDM and STX among them, whose orders the screening reads.
+  for (const std::string& name : test_support::laidOutSeedNames()) {
+    const test_support::LaidOutModule module = test_support::laidOutModule(name);
+    if (!module.loader.empty()) paths.push_back(write(name, module.bytes));
+  }
   const std::size_t written = paths.size();
   for (const std::filesystem::path& musicFolder : musicFolders) {
     std::error_code error;
