@@ -6,6 +6,7 @@
 // seed's copies runs in every test run; LOOMTUNE_FULL_CORPUS=1 (make
 // damaged-corpus) runs them all.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -54,6 +55,20 @@ TEST_P(DamagedCorpusUnderValgrind, RunsCleanThroughTheProgramsLoadPath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DamagedCorpusUnderValgrind, ::testing::ValuesIn(everyFormatSeedNames()), testName);
+
+// The library opens what it is given and waits there, so a FIFO with no
+// writer holds the probe for good: the run is ended all the same, and says
+// where it was.
+TEST(ValgrindRunLimit, EndsARunThatHangsAndNamesTheFile) {
+  if (!valgrindInstalled()) GTEST_SKIP() << "valgrind is not installed (scripts/install-deps.sh --tests brings it)";
+  TemporaryFolder folder;
+  const std::string fifo = folder.hostPath("no-writer.mod");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  constexpr unsigned secondsPerFile = 2;
+  const ValgrindRun run = runProbeUnderValgrind("library", {fifo}, secondsPerFile);
+  EXPECT_EQ(run.hungOn, fifo);
+  EXPECT_TRUE(run.loaded.empty() && run.refused.empty());
+}
 
 }  // namespace
 }  // namespace robustness

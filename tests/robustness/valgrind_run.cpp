@@ -21,8 +21,6 @@ namespace {
 const std::vector<std::string> valgrindOptions = {"--tool=memcheck", "--leak-check=no", "--error-limit=no",
                                                   "--undef-value-errors=no"};
 
-// Far more than a file takes under memcheck, loaded and played for a moment.
-constexpr unsigned secondsPerFile = 30;
 constexpr int timedOut = -2;
 
 // Runs the command without a shell, its output and errors to files; ended
@@ -49,7 +47,8 @@ int runToFiles(const std::vector<std::string>& command, const std::string& outpu
 
 bool valgrindInstalled() { return runToFiles({"valgrind", "--version"}, "/dev/null", "/dev/null") == 0; }
 
-ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files) {
+ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files,
+                                  unsigned secondsPerFile) {
   TemporaryFolder folder;
   std::vector<std::string> command = {"valgrind"};
   command.insert(command.end(), valgrindOptions.begin(), valgrindOptions.end());

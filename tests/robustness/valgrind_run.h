@@ -15,9 +15,13 @@ struct ValgrindRun {
   std::string hungOn;                // the file the run was in when its time ran out; empty: it ended
 };
 
+// Far more than a file takes under memcheck, loaded and played for a moment.
+inline constexpr unsigned secondsPerProbedFile = 30;
+
 // Mode "program" or "library" (see module_load_probe.cpp). The run is
-// ended when it takes longer than a generous time for each file.
-ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files);
+// ended when it takes longer than `secondsPerFile` for each file.
+ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files,
+                                  unsigned secondsPerFile = secondsPerProbedFile);
 
 bool valgrindInstalled();
 
