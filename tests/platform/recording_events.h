@@ -28,6 +28,10 @@ class RecordingEvents : public platform::DialogEvents {
   void filesDropped(int controlId, const platform::HandedFiles& files) override {
     log.push_back("drop " + std::to_string(controlId) + " " + std::to_string(files.paths.size()));
   }
+  std::u16string entryTip(int controlId, int index) override {
+    log.push_back("tip " + std::to_string(controlId) + " " + std::to_string(index));
+    return u"tip";
+  }
 
   std::vector<std::string> log;
 
