@@ -11,10 +11,10 @@
 
 namespace {
 
-// Mono 8-bit at a quarter of the player's rate: a tick lasts a whole number
-// of frames at any rate, and at this one the rounding stays below 0.1 % at
-// the fastest tempo.
-constexpr UWORD measuringRate = 11025;
+// Mono 8-bit at half the player's rate (the library's 44.1 kHz), which takes
+// under half its work. A tick lasts a whole number of frames at either rate,
+// so the times differ by that rounding: 0.1 % at most on real songs.
+constexpr UWORD measuringRate = 22050;
 // Each buffer is this long; a position's start is known to within five of
 // them, which is as often as the song's position is looked at.
 constexpr std::int32_t bufferMs = 4;
