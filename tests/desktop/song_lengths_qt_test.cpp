@@ -47,11 +47,10 @@ std::vector<int> childProcesses() {
   return children;
 }
 
-// A song of about five hours: 128 positions of 64 rows of 31 ticks at 32 beats per minute.
-test_support::ModuleSpec endlessSong() {
-  test_support::ModuleSpec module = test_support::shortSong({.positionCount = 128, .rowsPerPosition = 64, .ticksPerRow = 31});
-  module.patterns.front().rows[0][2] = {.effect = test_support::effectSpeed, .parameter = 32};
-  return module;
+// A song of an hour and a half, 128 positions of 64 rows of 31 ticks, which
+// takes the helper half a second of work.
+test_support::ModuleSpec longSong() {
+  return test_support::shortSong({.positionCount = 128, .rowsPerPosition = 64, .ticksPerRow = 31});
 }
 
 class SongLengthsTest : public ::testing::Test {
@@ -177,8 +176,8 @@ TEST_P(SongWithoutLength, GivesNoLengthAndLeavesNoProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Files, SongWithoutLength,
                          ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000},
-                                           NoLength{"longer_than_the_cap",
-                                                    test_support::protrackerFile(endlessSong()), 300}),
+                                           NoLength{"longer_than_the_cap", test_support::protrackerFile(longSong()),
+                                                    100}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(SongLengthsTest, IgnoresADamagedCache) {
@@ -202,7 +201,7 @@ TEST_F(SongLengthsTest, IgnoresADamagedCache) {
 
 TEST_F(SongLengthsTest, EndingKillsTheMeasurementUnderWay) {
   const std::string file = folder.hostPath("long.mod");
-  ASSERT_TRUE(test_support::writeFile(file, test_support::protrackerFile(endlessSong())));
+  ASSERT_TRUE(test_support::writeFile(file, test_support::protrackerFile(longSong())));
   auto lengths = start();
   lengths->entryAdded(file);
   ASSERT_TRUE(QTest::qWaitFor([&] { return lengths->measuring(); }, waitMs));
