@@ -71,14 +71,14 @@ void SongLengths::measureNext() {
 void SongLengths::measured(int exitCode, QProcess::ExitStatus status) {
   cap_.stop();
   const FileStamp file = *std::exchange(current_, std::nullopt);
-  const std::optional<SongTiming> timing = status == QProcess::NormalExit && exitCode == 0
-                                               ? readSongTimingReport(helper_.readAllStandardOutput().toStdString())
-                                               : std::nullopt;
-  helper_.readAllStandardOutput();  // nothing of this measurement is left for the next
+  const std::string report = helper_.readAllStandardOutput().toStdString();
+  const std::optional<SongTiming> timing =
+      status == QProcess::NormalExit && exitCode == 0 ? readSongTimingReport(report) : std::nullopt;
   if (timing) {
     cache_.store(file, *timing);
-    if (!cache_.save())
-      std::fprintf(stderr, "loomtune: could not write the song lengths to %s\n", qPrintable(setup_.cacheFile));
+    if (!cache_.save() && !std::exchange(cacheFailureTold_, true)) {
+      std::fprintf(stderr, "loomtune: cannot write the song lengths to %s\n", qPrintable(setup_.cacheFile));
+    }
     tell(file.path);
   } else {
     unmeasurable_.insert(keyOf(file));

@@ -27,7 +27,8 @@ struct SongLengthsSetup {
 // the file stays the same) by the measuring helper, a process of its own
 // (the module library's state is global), one at a time, at low priority.
 // Everything here runs on the window thread and waits for nothing: the
-// helper's end arrives as a signal.
+// helper's end arrives as a signal. Observers are told of a file once its
+// length is known: at once when it comes into the list already measured.
 class SongLengths final : public SongTimings, public PlayListEntryObserver {
  public:
   explicit SongLengths(SongLengthsSetup setup);
@@ -55,6 +56,7 @@ class SongLengths final : public SongTimings, public PlayListEntryObserver {
   std::set<std::string> unmeasurable_;  // files, as they were, that gave no length in this run
   std::vector<SongTimingObserver*> observers_;
   bool helperMissing_ = false;
+  bool cacheFailureTold_ = false;
   QObject context_;  // what the queued calls and the helper's signals run in
   QTimer cap_;
   QProcess helper_;

@@ -1,5 +1,7 @@
 // Songs measured as the player plays them: the length of one pass and when
 // each position starts, from small songs whose timing is known.
+#include "player/song_measurement.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "player/song_measurement.h"
 #include "player/song_time_text.h"
 #include "player/song_timing_report.h"
 #include "support/module_writer.h"
@@ -105,18 +106,18 @@ TEST(SongTimingReport, ReadsBackWhatItWrites) {
 }
 
 TEST(SongTimingReport, RefusesAnythingElse) {
-  for (const char* report : {"", "positions 2\n", "length 5\n", "positions 2\nstart 2 0\nlength 5\n",
-                             "positions 2\nstart 0 -4\nlength 5\n", "positions 2\nlength -5\n",
-                             "positions 2\nlength 5 6\n", "positions 2\nlength 5\nstart 0 0\n",
-                             "positions 2\nlength five\n", "positions 99999999\nlength 5\n",
-                             "positions 1\npositions 1\nlength 5\n", "loomtune-measure: no module\n"}) {
+  for (const char* report :
+       {"", "positions 2\n", "length 5\n", "positions 2\nstart 2 0\nlength 5\n", "positions 2\nstart 0 -4\nlength 5\n",
+        "positions 2\nlength -5\n", "positions 2\nlength 5 6\n", "positions 2\nlength 5\nstart 0 0\n",
+        "positions 2\nlength five\n", "positions 99999999\nlength 5\n", "positions 1\npositions 1\nlength 5\n",
+        "loomtune-measure: no module\n"}) {
     EXPECT_FALSE(readSongTimingReport(report)) << report;
   }
 }
 
 TEST(SongTimeText, ShowsWholeMinutesAndSeconds) {
   const std::vector<std::pair<std::int64_t, std::u16string>> cases = {
-      {0, u"0:00"},         {999'999, u"0:00"},      {7'000'000, u"0:07"},
+      {0, u"0:00"},           {999'999, u"0:00"},        {7'000'000, u"0:07"},
       {245'900'000, u"4:05"}, {4'530'000'000, u"75:30"}, {-5'000'000, u"0:00"}};
   for (const auto& [us, text] : cases) EXPECT_EQ(songTimeText(us), text) << us;
 }
