@@ -5,6 +5,8 @@
 bool CMainApp::InitInstance() {
   CMainDlg dialog(nullptr);
   dialog.m_mediaControls = m_mediaControls;
+  dialog.m_songTimings = m_songTimings;
+  dialog.m_entryObserver = m_entryObserver;
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

@@ -2,6 +2,8 @@
 
 class CMainDlg;
 class PlaybackObserver;
+class PlayListEntryObserver;
+class SongTimings;
 
 // The application object: runs the main window, and the program ends with it.
 class CMainApp {
@@ -13,6 +15,8 @@ class CMainApp {
   // Runs the main window modally; false, so no message loop of the application's own follows.
   bool InitInstance();
 
-  CMainDlg* m_pMainWnd = nullptr;               // the main window while it runs
-  PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows the main window's playback when set
+  CMainDlg* m_pMainWnd = nullptr;                    // the main window while it runs
+  PlaybackObserver* m_mediaControls = nullptr;       // not owned; follows the main window's playback when set
+  SongTimings* m_songTimings = nullptr;              // not owned; the main window's measured songs when set
+  PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of the main window's new entries when set
 };

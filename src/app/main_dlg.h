@@ -11,6 +11,7 @@
 #include "player/playback.h"
 #include "player/playback_observer.h"
 #include "player/song_timing.h"
+#include "playlist/play_list_entry_observer.h"
 
 enum class PlayListEnd;
 
@@ -79,9 +80,10 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   platform::Icon m_hIcon;
   int m_pressedCell;
   std::array<std::u16string, playListCapacity> m_paths;
-  std::unique_ptr<Playback> m_playback;         // from InitPlayer on
-  PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows playback beside the window when set
-  SongTimings* m_songTimings = nullptr;         // not owned; the list's measured songs when set
+  std::unique_ptr<Playback> m_playback;              // from InitPlayer on
+  PlaybackObserver* m_mediaControls = nullptr;       // not owned; follows playback beside the window when set
+  SongTimings* m_songTimings = nullptr;              // not owned; the list's measured songs when set
+  PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of every entry added when set
 
  protected:
   void DoDataExchange(platform::DataExchange& exchange) override;
@@ -90,6 +92,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnLButtonUp(unsigned flags, platform::Point point) override;
   void OnDropFiles(int controlId, const platform::HandedFiles& files) override;  // never starts playback
   void OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) override;
+  std::u16string OnGetEntryTip(int controlId, int index) override;
 
  private:
   // What the playback owner tells.

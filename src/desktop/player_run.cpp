@@ -7,8 +7,10 @@
 
 #include "app/main_app.h"
 #include "desktop/hand_over_queue.h"
+#include "desktop/measuring_helper.h"
 #include "desktop/mpris_service.h"
 #include "desktop/one_window.h"
+#include "desktop/song_lengths.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "settings/playback_settings.h"
@@ -51,6 +53,9 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   // down then means SDL's audio thread never meets freed state.
   platform::SdlWaveOutput audio;
   const platform::ScopedWaveOutput installedAudio(audio);
+  SongLengths songLengths({.helper = measuringHelperFile(), .cacheFile = songLengthCacheFile()});
+  app.m_songTimings = &songLengths;
+  app.m_entryObserver = &songLengths;
   // Once the main window's loop runs, so that what the files have to tell
   // the user shows over the window.
   if (!files.isEmpty()) handOvers.open(files);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/main_dlg.h"
+#include "platform/system/paths.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "playlist/display_name.h"
@@ -51,6 +52,7 @@ int CMainDlg::AppendEntry(const std::u16string& path) {
     return platform::LB_ERR;
   }
   m_paths[index] = path;
+  if (m_entryObserver) m_entryObserver->entryAdded(platform::hostPath(path));
   return index;
 }
 

@@ -4,7 +4,8 @@
 # files and play lists that the entry claims, play lists that the program
 # saved taken for its own type (not for the other types that claim *.mpl), the
 # icon at every theme size and scalable, a software centre's entry that agrees
-# with the desktop entry, and the manual page, all of the program's version.
+# with the desktop entry, the manual page, all of the program's version, and
+# the measuring helper, which the installed program finds and runs.
 # Usage: install_test.sh BUILD_DIR REAL_XM_FILE SAVE_PLAY_LIST
 set -euo pipefail
 
@@ -94,4 +95,17 @@ grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no
 
 manual=$share/man/man1/loomtune.1
 grep -q "^\.TH LOOMTUNE 1 .* \"Loomtune $version\"" "$manual" || fail "no manual page of Loomtune $version"
-echo "installed entry, MIME types, icons, metainfo and manual page are in place"
+# The installed program measures a song it opens with the installed helper.
+helper=$prefix/libexec/loomtune/loomtune-measure
+[ -x "$helper" ] || fail "no measuring helper in $prefix/libexec/loomtune"
+"$helper" "$real_xm" | grep -qx 'length [0-9]*' || fail "the installed helper gives no length for $real_xm"
+cache=$prefix/cache/loomtune/song-lengths.json
+XDG_CACHE_HOME=$prefix/cache "$prefix/bin/loomtune" "$real_xm" >"$prefix/player.log" 2>&1 &
+player=$!
+for _ in $(seq 300); do
+  grep -qF "\"$real_xm\"" "$cache" 2>/dev/null && break
+  sleep 0.1
+done
+kill "$player" && wait "$player" || true
+grep -qF "\"$real_xm\"" "$cache" 2>/dev/null || fail "the installed program measured nothing: $(cat "$prefix/player.log")"
+echo "installed entry, MIME types, icons, metainfo, manual page and measuring helper are in place"

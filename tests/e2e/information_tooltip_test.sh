@@ -2,7 +2,8 @@
 # The real loomtune in a real X window (Xvfb): the pointer resting on the
 # information text, which shows a song name too long for it cut with "…",
 # brings up the tooltip with the whole text, and it goes once the pointer
-# leaves.
+# leaves. Once the song's length is measured (it is then in the cache), the
+# pointer resting on its list entry brings up the entry's tooltip.
 # Usage: information_tooltip_test.sh LOOMTUNE WRITE_SHORT_SONGS OUTPUT_DIR
 set -euo pipefail
 
@@ -28,7 +29,7 @@ tooltip_gone() { ! tooltip_shown; }
 mkdir -p "$output_dir" "$work/modules"
 "$write_short_songs" "$work/modules" || fail "could not write the test songs"
 start_display
-SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb \
   "$loomtune" "$work/modules/long-name.s3m" >"$work/player.log" 2>&1 &
 player_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
@@ -51,4 +52,13 @@ import -window root "$output_dir/information-tooltip.png" 2>/dev/null || true
 point_at 30 250
 point_at 30 252
 wait_until 20 tooltip_gone || fail "the tooltip stayed after the pointer left the text"
+
+measured() { grep -qF "$work/modules/long-name.s3m" "$work/cache/loomtune/song-lengths.json" 2>/dev/null; }
+wait_until 20 measured || fail "the song's length is not in the cache"
+point_at 60 40
+point_at 60 20
+point_at 62 22
+wait_until 20 tooltip_shown || fail "no tooltip while the pointer rests on the measured list entry"
+eval "$(xdotool getwindowgeometry --shell "$(other_window)")"
+[ "$X" -ge "$window_x" ] && [ "$Y" -lt "$((window_y + 100))" ] || fail "the window shown at $X,$Y is not the entry's tooltip"
 echo "information tooltip test passed"

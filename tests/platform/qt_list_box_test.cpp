@@ -1,6 +1,9 @@
 // The list box on QListWidget: the selection is the program's, and user input only ever selects.
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolTip>
 
 #include "platform/window/controls.h"
 #include "qt_test_fixture.h"
@@ -124,6 +127,26 @@ TEST_F(QtListBoxTest, TappingAnEntrySelectsIt) {
   QTest::keyClick(widget_, Qt::Key_Down);
   EXPECT_EQ(list.GetCurSel(), 1);
   EXPECT_EQ(events.log, (std::vector<std::string>{}));
+}
+
+// Qt asks for a tooltip when the pointer rests; the dialog is asked for the
+// entry's tip then, and an entry without one, or the empty space below the
+// entries, shows none.
+TEST_F(QtListBoxTest, ShowsTheTipTheDialogGivesForTheEntryUnderThePointer) {
+  events.tips = {{2, u"4:05"}};
+  show();
+  const auto askTipAt = [this](QPoint point) {
+    QHelpEvent help(QEvent::ToolTip, point, widget_->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(widget_->viewport(), &help);
+  };
+  askTipAt(centreOf(2));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("4:05"));
+  askTipAt(centreOf(1));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000)) << "the tip of entry 2 stayed on entry 1";
+  askTipAt(QPoint(centreOf(3).x(), widget_->viewport()->height() - 2));
+  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_EQ(events.log, (std::vector<std::string>{"tip 1004 2", "tip 1004 1"}));
 }
 
 TEST_F(QtListBoxTest, ShowsEntriesAsPlainText) {

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/window/backend.h"
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
-// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files).
+// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files), "tip 1004 3".
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -28,8 +29,14 @@ class RecordingEvents : public platform::DialogEvents {
   void filesDropped(int controlId, const platform::HandedFiles& files) override {
     log.push_back("drop " + std::to_string(controlId) + " " + std::to_string(files.paths.size()));
   }
+  std::u16string entryTip(int controlId, int index) override {
+    log.push_back("tip " + std::to_string(controlId) + " " + std::to_string(index));
+    const auto tip = tips.find(index);
+    return tip == tips.end() ? std::u16string() : tip->second;
+  }
 
   std::vector<std::string> log;
+  std::map<int, std::u16string> tips;  // the list entries' tooltips, by index; none for the others
 
  private:
   static std::string mouse(const char* what, unsigned flags, platform::Point client) {

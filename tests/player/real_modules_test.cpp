@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "player/song_timing_report.h"
 #include "settings/playback_settings.h"
 #include "support/player_fixture.h"
 
@@ -176,6 +177,17 @@ std::optional<int> xmpSeconds(const std::string& path) {
   return length;
 }
 
+// The timing the player's measuring helper gives the file.
+std::optional<SongTiming> measuredTiming(const std::string& path) {
+  const std::string command = "'" LOOMTUNE_MEASURE_HELPER "' '" + path + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nullopt;
+  std::string report;
+  char chunk[4096];
+  for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) report.append(chunk, read);
+  return pclose(pipe) == 0 ? readSongTimingReport(report) : std::nullopt;
+}
+
 double secondsWritten(const platform::ScriptedWaveOutput& output) {
   double bytes = 0;
   for (const auto& write : output.callsOf(platform::WaveCall::Write)) bytes += write.bufferLength;
@@ -207,12 +219,18 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
               informationFor(std::u16string(header->name.begin(), header->name.end()), header->sampleCount));
     EXPECT_EQ(dialog.m_positionSlider.GetRangeMax(), header->positionCount);
 
+    // Where each position was first found, in seconds of sound: it started within the period before.
+    std::vector<std::optional<double>> firstFound(static_cast<std::size_t>(header->positionCount));
+    firstFound.at(0) = 0;
     int ticks = 0;
     while (Player_Active() && ticks < tickLimit) {
       playOnePeriod();
       ++ticks;
-      EXPECT_EQ(dialog.m_positionSlider.GetPos(),
-                std::min<int>(dialog.m_playback->module()->sngpos, header->positionCount));
+      const int position = dialog.m_playback->module()->sngpos;
+      EXPECT_EQ(dialog.m_positionSlider.GetPos(), std::min<int>(position, header->positionCount));
+      if (position < header->positionCount && !firstFound.at(static_cast<std::size_t>(position))) {
+        firstFound.at(static_cast<std::size_t>(position)) = secondsWritten(output);
+      }
     }
     EXPECT_FALSE(Player_Active()) << "still playing after " << tickLimit << " s";
     EXPECT_GT(output.countOf(platform::WaveCall::Write), static_cast<std::size_t>(ticks));
@@ -224,6 +242,24 @@ TEST_P(RealModule, PlaysWithItsHeaderAndEndsWhereXmpEndsTheSong) {
                 seconds, dialog.m_playback->module()->sngtime / 1024.0, *expectedSeconds);
     RecordProperty("seconds", std::to_string(seconds));
     RecordProperty("xmp_seconds", std::to_string(*expectedSeconds));
+
+    const std::optional<SongTiming> measured = measuredTiming(path);
+    ASSERT_TRUE(measured) << "the measuring helper gives no length";
+    const double measuredSeconds = static_cast<double>(measured->lengthUs) / 1e6;
+    EXPECT_NEAR(measuredSeconds, seconds, std::max(1.0, 0.02 * seconds)) << "measured against the sound played";
+    std::printf("%s: measured %.2f s against %.2f s played\n", path.filename().c_str(), measuredSeconds, seconds);
+    ASSERT_EQ(measured->positionStartUs.size(), firstFound.size());
+    for (std::size_t position = 0; position < firstFound.size(); ++position) {
+      const double startSeconds = static_cast<double>(measured->positionStartUs[position]) / 1e6;
+      if (!firstFound[position]) {
+        EXPECT_EQ(measured->positionStartUs[position], -1) << "position " << position << " is never played";
+        continue;
+      }
+      // Played in the period of sound before it was found, give or take the tolerance of the length.
+      const double startTolerance = std::max(1.0, 0.02 * *firstFound[position]);
+      EXPECT_GE(startSeconds, *firstFound[position] - 1.0 - startTolerance) << "position " << position;
+      EXPECT_LE(startSeconds, *firstFound[position] + startTolerance) << "position " << position;
+    }
   });
 }
 

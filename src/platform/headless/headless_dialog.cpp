@@ -231,6 +231,13 @@ void HeadlessDialog::dropFiles(int listId, const HandedFiles& files) {
   events_.filesDropped(listId, files);
 }
 
+std::u16string HeadlessDialog::entryTip(int listId, int index) {
+  ControlPeer* peer = control(listId);
+  if (ended_ || !peer || peer->kind() != ControlKind::ListBox) return {};
+  if (index < 0 || index >= static_cast<ListBoxPeer*>(peer)->count()) return {};
+  return events_.entryTip(listId, index);
+}
+
 void HeadlessDialog::moveTrackBar(int id, int position, unsigned code) {
   ControlPeer* peer = control(id);
   if (ended_ || !peer || peer->kind() != ControlKind::TrackBar || !peer->isEnabled()) return;

@@ -48,6 +48,8 @@ class HeadlessDialog : public DialogPeer {
   void clickButton(int id);
   void tapListEntry(int listId, int index);              // selects the entry (a double tap does the same)
   void dropFiles(int listId, const HandedFiles& files);  // reaches the dialog when the list accepts drops
+  // The tooltip the pointer resting on a list entry shows; empty for none or no such entry.
+  std::u16string entryTip(int listId, int index);
   // The user moves a track bar to a position (clamped); notifies after the value changed.
   void moveTrackBar(int id, int position, unsigned code = TB_THUMBTRACK);
 

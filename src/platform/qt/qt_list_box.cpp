@@ -1,7 +1,9 @@
 #include "platform/qt/qt_list_box.h"
 
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "platform/qt/qt_file_drop.h"
 #include "platform/qt/qt_text.h"
@@ -22,6 +24,36 @@ class SelectionOnlyDelegate : public QStyledItemDelegate {
     if (!(shown.state & QStyle::State_Selected)) shown.state &= ~QStyle::State_HasFocus;
     QStyledItemDelegate::paint(painter, shown, index);
   }
+};
+
+// Asks the dialog for the tooltip of the entry under the pointer when Qt
+// wants one, so that a tip always says what the dialog knows then.
+class EntryTips : public QObject {
+ public:
+  EntryTips(QListWidget& list, int controlId, DialogEvents& events)
+      : QObject(&list), list_(list), controlId_(controlId), events_(events) {
+    list.viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || watched != list_.viewport()) return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex entry = list_.indexAt(help->pos());
+    const QString tip = entry.isValid() ? toQString(events_.entryTip(controlId_, entry.row())) : QString();
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, list_.viewport(), list_.visualRect(entry));
+    }
+    return true;
+  }
+
+ private:
+  QListWidget& list_;
+  int controlId_;
+  DialogEvents& events_;
 };
 
 }  // namespace
@@ -59,6 +91,7 @@ QtListBox::QtListBox(const ControlTemplate& control, QWidget* dialog, DialogEven
     : QtControlPeer(control, new SelectOnlyListWidget(dialog)), list_(static_cast<SelectOnlyListWidget*>(widget())) {
   auto* drops = new FileDropTarget(*list_, control.id, events);
   drops->watch(*list_->viewport());
+  new EntryTips(*list_, control.id, events);
   if (!(control.style & WS_BORDER) && !(control.extendedStyle & WS_EX_CLIENTEDGE))
     list_->setFrameShape(QFrame::NoFrame);
   list_->setVerticalScrollBarPolicy((control.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);

@@ -84,6 +84,8 @@ class DialogEvents {
   virtual void mouseReleased(unsigned flags, Point client) = 0;
   virtual void horizontalScroll(int controlId, unsigned code, int position) = 0;
   virtual void filesDropped(int controlId, const HandedFiles& files) = 0;
+  // The tooltip of a list box's entry, asked when the pointer rests on it; empty for none.
+  virtual std::u16string entryTip(int controlId, int index) = 0;
 };
 
 class DialogPeer {

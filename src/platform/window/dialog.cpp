@@ -86,6 +86,8 @@ void Dialog::OnHScroll(unsigned, unsigned, TrackBar*) {}
 void Dialog::OnCommand(int) {}
 void Dialog::OnDropFiles(int, const HandedFiles&) {}
 
+std::u16string Dialog::OnGetEntryTip(int, int) { return {}; }
+
 bool Dialog::initialise() { return OnInitDialog(); }
 void Dialog::okRequested() { OnOK(); }
 void Dialog::cancelRequested() { OnCancel(); }
@@ -110,6 +112,8 @@ void Dialog::horizontalScroll(int controlId, unsigned code, int position) {
 }
 
 void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles(controlId, files); }
+
+std::u16string Dialog::entryTip(int controlId, int index) { return OnGetEntryTip(controlId, index); }
 
 void Dialog::bindMember(int controlId, Control& member) {
   if (!peer_) return;

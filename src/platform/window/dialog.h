@@ -72,6 +72,7 @@ class Dialog : private DialogEvents {
   virtual void OnHScroll(unsigned code, unsigned position, TrackBar* bar);
   virtual void OnCommand(int controlId);                              // a push button other than OK and Cancel
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
+  virtual std::u16string OnGetEntryTip(int controlId, int index);     // a list entry's tooltip; empty: none
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -84,6 +85,7 @@ class Dialog : private DialogEvents {
   void mouseReleased(unsigned flags, Point client) override;
   void horizontalScroll(int controlId, unsigned code, int position) override;
   void filesDropped(int controlId, const HandedFiles& files) override;
+  std::u16string entryTip(int controlId, int index) override;
 
   void bindMember(int controlId, Control& member);
   void unbindAll();

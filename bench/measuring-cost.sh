@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# What measuring a song's length costs: the processor time of the measuring
+# helper (the whole process, loading included) for each benchmark module,
+# against the length of song it measured, per module class. The median of
+# several runs of each module. Prints a Markdown section.
+# Usage: bench/measuring-cost.sh <build dir> [module listing]
+# (the listing as loomtune_bench_modules prints it; made here when not given)
+set -euo pipefail
+
+build=${1:?usage: $0 <build dir> [module listing]}
+rounds=${BENCH_MEASURE_ROUNDS:-5}
+helper=$build/libexec/loomtune/loomtune-measure
+cpu_time=$build/bench/child_cpu_time
+# shellcheck source=module-classes.sh
+. "$(dirname "$0")/module-classes.sh"
+
+for tool in "$helper" "$cpu_time"; do
+  [ -x "$tool" ] || { echo "No $tool: build first." >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+modules=${2:-$work/modules}
+[ -n "${2:-}" ] || list_benchmark_modules "$build" "$work" >"$modules"
+
+# One line per module: class key, class in words, module, median processor s, song s.
+while IFS=$'\t' read -r key what module; do
+  for _ in $(seq "$rounds"); do
+    # child_cpu_time prints the time on its standard output and the helper's report on its error output.
+    "$cpu_time" "$helper" "$module" 2>"$work/report" || { echo "measuring $module failed" >&2; exit 1; }
+  done >"$work/times"
+  song_us=$(sed -n 's/^length //p' "$work/report")
+  median=$(sort -g "$work/times" | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  printf '%s\t%s\t%s\t%s\t%s\n' "$key" "$what" "$(basename "$module")" "$median" "$(awk -v us="$song_us" 'BEGIN { print us / 1e6 }')"
+done <"$modules" >"$work/rows"
+
+echo "## Measuring song lengths"
+echo
+echo "What ran: the measuring helper, \`loomtune-measure\`, as the player runs it for each play-list entry (mono 8-bit at 22050 Hz, at the lowest priority), $rounds times on each module; the processor time is the whole process's (start and loading included), the median of the runs. Per class: the dearest module, and the class's modules together (all their processor time over all their minutes of song)."
+echo
+echo "| Module class | Modules | Minutes of song | Processor s per minute of song, dearest module | Processor s per minute of song, the class together | Dearest module |"
+echo "|---|---|---|---|---|---|"
+awk -F'\t' '{
+    if (!($1 in what)) { order[++classes] = $1; what[$1] = $2 }
+    per_minute = $4 / ($5 / 60)
+    count[$1]++; cpu[$1] += $4; song[$1] += $5
+    if (per_minute > dearest[$1]) { dearest[$1] = per_minute; name[$1] = $3 }
+  }
+  END {
+    for (i = 1; i <= classes; i++) {
+      k = order[i]
+      printf "| %s | %d | %.1f | %.4f | %.4f | %s |\n", what[k], count[k], song[k] / 60, dearest[k], cpu[k] / (song[k] / 60), name[k]
+    }
+  }' "$work/rows"

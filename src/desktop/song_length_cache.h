@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "player/song_timing.h"
+
+namespace desktop {
+
+// A file as it is now: a measured timing holds only while its size and time
+// of change stay the same.
+struct FileStamp {
+  std::string path;  // the host file name
+  std::int64_t size = 0;
+  std::int64_t modifiedNs = 0;
+
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Nothing when the file cannot be looked at.
+std::optional<FileStamp> stampOf(const std::string& hostFileName);
+
+// $XDG_CACHE_HOME/loomtune/song-lengths.json, or ~/.cache/loomtune/song-lengths.json
+// without an absolute $XDG_CACHE_HOME.
+QString songLengthCacheFile();
+
+// The songs measured before, by file: one timing for each path, the latest,
+// kept in a JSON file. A file that is missing or damaged, wholly or in a
+// record, counts as that much not measured.
+class SongLengthCache {
+ public:
+  explicit SongLengthCache(QString fileName);
+
+  std::optional<SongTiming> find(const FileStamp& file) const;
+  void store(const FileStamp& file, const SongTiming& timing);
+  // Writes the file whole beside its place and then puts it there, so that a
+  // save cut short leaves the old cache. False when it could not be written.
+  bool save() const;
+
+ private:
+  struct Record {
+    FileStamp file;
+    SongTiming timing;
+    std::uint64_t stored = 0;  // the order of storing, so that the oldest go first
+  };
+
+  void load();
+  void forgetOldest();
+
+  QString fileName_;
+  std::map<std::string, Record> records_;
+  std::uint64_t stored_ = 0;
+};
+
+}  // namespace desktop
