@@ -6,7 +6,6 @@
 #include "app/strip_cells.h"
 #include "desktop/hand_over_queue.h"
 #include "desktop/main_window_access.h"
-#include "desktop/mpris_metadata.h"
 #include "desktop/mpris_service.h"
 #include "desktop/one_window.h"
 
@@ -30,20 +29,28 @@ void MprisRootAdaptor::Quit() {
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
 
-QString MprisPlayerAdaptor::playbackStatus() const {
-  return service_.playback().playing ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+QString MprisPlayerAdaptor::playbackStatus() const { return service_.playbackStatus(); }
+QVariantMap MprisPlayerAdaptor::metadata() const { return service_.metadata(); }
+double MprisPlayerAdaptor::volume() const { return service_.volume(); }
+void MprisPlayerAdaptor::setVolume(double volume) { service_.setVolume(volume); }
+qlonglong MprisPlayerAdaptor::position() const { return service_.positionUs(); }
+bool MprisPlayerAdaptor::canGoNext() const { return service_.canGoNext(); }
+bool MprisPlayerAdaptor::canGoPrevious() const { return service_.canGoPrevious(); }
+bool MprisPlayerAdaptor::canPlay() const { return service_.canPlay(); }
+bool MprisPlayerAdaptor::canSeek() const { return service_.canSeek(); }
+
+void MprisPlayerAdaptor::Play() { service_.request({.kind = MprisRequest::Kind::Play}); }
+void MprisPlayerAdaptor::PlayPause() { service_.request({.kind = MprisRequest::Kind::PlayPause}); }
+void MprisPlayerAdaptor::Pause() { service_.request({.kind = MprisRequest::Kind::Pause}); }
+void MprisPlayerAdaptor::Stop() { service_.request({.kind = MprisRequest::Kind::Stop}); }
+void MprisPlayerAdaptor::Next() { service_.request({.kind = MprisRequest::Kind::Next}); }
+void MprisPlayerAdaptor::Previous() { service_.request({.kind = MprisRequest::Kind::Previous}); }
+void MprisPlayerAdaptor::Seek(qlonglong offset) {
+  service_.request({.kind = MprisRequest::Kind::Seek, .timeUs = offset});
 }
-
-QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(service_.playback(), service_.trackId()); }
-
-void MprisPlayerAdaptor::Play() { runCell(StripCell::Play); }
-void MprisPlayerAdaptor::PlayPause() { runCell(StripCell::Play); }
-void MprisPlayerAdaptor::Pause() { runCell(StripCell::Pause); }
-void MprisPlayerAdaptor::Stop() { runCell(StripCell::Pause); }
-void MprisPlayerAdaptor::Next() { runCell(StripCell::FastForward); }
-void MprisPlayerAdaptor::Previous() { runCell(StripCell::Rewind); }
-void MprisPlayerAdaptor::Seek(qlonglong) {}
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+  service_.request({.kind = MprisRequest::Kind::SetPosition, .timeUs = position, .trackId = trackId.path()});
+}
 
 // Other schemes are not supported, and the interface has the call do nothing
 // then. A file URI names a file of this computer by its absolute path, with no
@@ -62,10 +69,6 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri) {
     return;
   }
   service_.handOvers().open({path});
-}
-
-void MprisPlayerAdaptor::runCell(StripCell cell) {
-  runOnMainWindow(service_.app(), [cell](CMainDlg& window) { window.RunCellCommand(cellNumber(cell)); });
 }
 
 }  // namespace desktop

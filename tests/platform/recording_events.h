@@ -6,7 +6,7 @@
 #include "platform/window/backend.h"
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
-// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files).
+// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files), "accelerator 3".
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -28,6 +28,7 @@ class RecordingEvents : public platform::DialogEvents {
   void filesDropped(int controlId, const platform::HandedFiles& files) override {
     log.push_back("drop " + std::to_string(controlId) + " " + std::to_string(files.paths.size()));
   }
+  void acceleratorPressed(int command) override { log.push_back("accelerator " + std::to_string(command)); }
 
   std::vector<std::string> log;
 

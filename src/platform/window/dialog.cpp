@@ -86,6 +86,12 @@ void Dialog::OnHScroll(unsigned, unsigned, TrackBar*) {}
 void Dialog::OnCommand(int) {}
 void Dialog::OnDropFiles(int, const HandedFiles&) {}
 
+void Dialog::OnAccelerator(int) {}
+
+void Dialog::SetAccelerators(const std::vector<Accelerator>& table) {
+  if (peer_) peer_->setAccelerators(table);
+}
+
 bool Dialog::initialise() { return OnInitDialog(); }
 void Dialog::okRequested() { OnOK(); }
 void Dialog::cancelRequested() { OnCancel(); }
@@ -110,6 +116,8 @@ void Dialog::horizontalScroll(int controlId, unsigned code, int position) {
 }
 
 void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles(controlId, files); }
+
+void Dialog::acceleratorPressed(int command) { OnAccelerator(command); }
 
 void Dialog::bindMember(int controlId, Control& member) {
   if (!peer_) return;

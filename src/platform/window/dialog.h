@@ -57,6 +57,8 @@ class Dialog : private DialogEvents {
   void SetIcon(Icon icon, bool bigIcon);
   void SetTimer(std::uintptr_t id, unsigned periodMs, TimerProc callback);
   void KillTimer(std::uintptr_t id);
+  // The window's keys: each runs OnAccelerator with its command while the window is active.
+  void SetAccelerators(const std::vector<Accelerator>& table);
 
   bool isOpen() const { return peer_ != nullptr; }
   DialogPeer* peer() const { return peer_.get(); }
@@ -72,6 +74,7 @@ class Dialog : private DialogEvents {
   virtual void OnHScroll(unsigned code, unsigned position, TrackBar* bar);
   virtual void OnCommand(int controlId);                              // a push button other than OK and Cancel
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
+  virtual void OnAccelerator(int command);
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -84,6 +87,7 @@ class Dialog : private DialogEvents {
   void mouseReleased(unsigned flags, Point client) override;
   void horizontalScroll(int controlId, unsigned code, int position) override;
   void filesDropped(int controlId, const HandedFiles& files) override;
+  void acceleratorPressed(int command) override;
 
   void bindMember(int controlId, Control& member);
   void unbindAll();
