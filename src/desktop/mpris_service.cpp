@@ -180,9 +180,7 @@ void MprisService::seekTo(CMainDlg& window, qlonglong timeUs) {
   window.SeekToTime(std::max<qlonglong>(0, timeUs));
 }
 
-void MprisService::seeked(std::int64_t positionUs) {
-  if (!serviceName_.isEmpty()) emit player_->Seeked(positionUs);
-}
+void MprisService::seeked(std::int64_t positionUs) { emit player_->Seeked(positionUs); }
 
 void MprisService::followTimings() {
   CMainDlg* open = window();

@@ -152,8 +152,6 @@ WaveResult WaveOutputFront::setPaused(WaveCall call, WaveOutHandle device, bool 
   answered(recorded);
   if (result != MMSYSERR_NOERROR) return result;
   paused_ = paused;
-  // A held device is not running dry: the dry spell counts from the next write after restart.
-  wroteSinceDry_ = wroteSinceDry_ && !paused;
   return result;
 }
 
