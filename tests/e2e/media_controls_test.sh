@@ -3,8 +3,9 @@
 # test's own, driven by playerctl as a desktop's media controls drive it: what
 # can be asked follows the list, the position advances with the sound heard,
 # pause holds it and play goes on from the same place, volume 0.5 halves the
-# sound in the recording, and a thousand Next calls at once leave the window
-# answering. Sound goes through SDL's disk backend, in real time.
+# sound in the recording, the slider's move in the window is told as Seeked,
+# the window's keys reach the strip cells, and a thousand Next calls at once
+# leave the window answering. Sound goes through SDL's disk backend, in real time.
 # Usage: media_controls_test.sh LOOMTUNE WRITE_TONE_SONGS PCM_CHECK SEND_PLAYER_CALLS OUTPUT_DIR
 set -euo pipefail
 
@@ -58,12 +59,17 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$recording" XDG_CONFIG_HOME="$work/confi
   "$loomtune" >"$work/player.log" 2>&1 &
 player_pid=$!
 wait_until 20 bash -c "playerctl --list-all 2>/dev/null | grep -qx loomtune" || fail "playerctl does not see the player"
+gdbus monitor --session --dest org.mpris.MediaPlayer2.loomtune >"$work/monitor.log" 2>&1 &
+monitor_pid=$!
+trap 'kill "$monitor_pid" 2>/dev/null || true; cleanup' EXIT
 
 # An empty list has nothing to play or to go to.
 for can in CanPlay CanGoNext CanGoPrevious CanSeek; do
   property_is "$can" false || fail "$can with an empty list: $(property "$can")"
 done
 property_is CanPause true || fail "CanPause: $(property CanPause)"
+gdbus introspect --session --dest org.mpris.MediaPlayer2.loomtune --object-path /org/mpris/MediaPlayer2 |
+  grep -q "Seeked(x " || fail "the player declares no Seeked signal"
 control open "file://$work/songs/steady.mod"
 wait_until 20 status_is Playing || fail "the song handed over does not play: $(control status)"
 control metadata xesam:title | grep -qx "Steady song" || fail "the title is not the song's: $(control metadata)"
@@ -104,6 +110,21 @@ went_on=$(position_us)
 [ "$went_on" -gt "$held" ] && [ "$went_on" -le $((held + 1500000)) ] ||
   fail "play after pause went from $held to $went_on µs instead of going on from there"
 
+# The window's own keys, in the real window: the slider has the keyboard, and
+# its move is a seek the media controls hear of; C is the pause cell, which stops.
+window=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+window_x=$X
+window_y=$Y
+point_at 120 170
+wait_for_focus "$window"
+xdotool key Right
+wait_until 10 grep -q "Player.Seeked" "$work/monitor.log" || fail "no Seeked signal for the slider's move"
+xdotool key c
+wait_until 10 status_is Stopped || fail "the pause cell's key did not stop: $(control status)"
+xdotool key x
+wait_until 10 status_is Playing || fail "the play cell's key did not play: $(control status)"
+
 # A thousand Next calls at once: each is answered, and the window answers within a second afterwards.
 start=$SECONDS
 "$send_player_calls" 1000 Next >"$work/burst.log" || fail "the burst was not answered: $(cat "$work/burst.log")"
@@ -118,6 +139,7 @@ wait_until 10 bash -c "playerctl --player=loomtune metadata xesam:title | grep -
 
 control stop
 wait_until 10 status_is Stopped || fail "stop did not stop: $(control status)"
+
 gdbus call --session --dest org.mpris.MediaPlayer2.loomtune --object-path /org/mpris/MediaPlayer2 \
   --method org.mpris.MediaPlayer2.Quit >/dev/null
 expect_player_exit "Quit after the media controls"
