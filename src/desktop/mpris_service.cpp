@@ -120,7 +120,7 @@ MprisService::Shown MprisService::now() const {
   return shown;
 }
 
-// Play while playing does nothing; play and play-pause go on from a pause.
+// Play while playing and stop while stopped do nothing; play and play-pause go on from a pause.
 void MprisService::carryOut(CMainDlg& window, const MprisRequest& asked) {
   Playback& playback = *window.m_playback;
   const bool playing = playback.playing();
@@ -146,7 +146,7 @@ void MprisService::carryOut(CMainDlg& window, const MprisRequest& asked) {
       playback.pause();
       break;
     case MprisRequest::Kind::Stop:
-      runCell(window, StripCell::Pause);
+      if (playing) runCell(window, StripCell::Pause);
       break;
     case MprisRequest::Kind::Next:
       runCell(window, StripCell::FastForward);

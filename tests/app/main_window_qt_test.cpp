@@ -2,14 +2,18 @@
 // key events as a user would drive it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -426,6 +430,28 @@ TEST_F(QtMainWindowTest, EveryStripCellHasAKeyThatDoesWhatTheCellDoes) {
       EXPECT_EQ(windows.queuedShownActions(), 0u) << "the dialog the key should open did not show";
       keyCase.check();
     }
+  });
+}
+
+TEST_F(QtMainWindowTest, TheSliderShowsTheTimeHeardInItsTooltipWhileASongPlays) {
+  run([&](QDialog& window) {
+    QWidget* slider = control(window, resource::positionSlider);
+    const auto tipShown = [&] {
+      QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), slider->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(slider, &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipShown(), QString()) << "nothing plays";
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    dialog.PlaySelected();
+    EXPECT_EQ(tipShown(), QStringLiteral("0:00 / ?"));
+    dialog.StopAndRewind();
+    tipShown();
+    // The tip shown before fades out on Qt's own timer.
+    QDeadlineTimer deadline(5000);
+    while (QToolTip::isVisible() && !deadline.hasExpired()) QTest::qWait(10);
+    EXPECT_FALSE(QToolTip::isVisible()) << "the tip goes when the song stops";
   });
 }
 
