@@ -163,7 +163,8 @@ int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::ve
 double rootMeanSquare(const PcmRecording& recording) {
   double sum = 0.0;
   for (const test_support::StereoFrame& frame : recording.frames()) {
-    sum += double{frame.left} * frame.left + double{frame.right} * frame.right;
+    const auto left = static_cast<double>(frame.left), right = static_cast<double>(frame.right);
+    sum += left * left + right * right;
   }
   return recording.frameCount() == 0 ? 0.0 : std::sqrt(sum / (2.0 * static_cast<double>(recording.frameCount())));
 }
