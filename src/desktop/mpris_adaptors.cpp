@@ -10,6 +10,13 @@
 #include "desktop/one_window.h"
 
 namespace desktop {
+namespace {
+
+void ask(MprisService& service, MprisRequest::Kind kind, qlonglong timeUs = 0, const QString& trackId = {}) {
+  service.request({.kind = kind, .timeUs = timeUs, .trackId = trackId});
+}
+
+}  // namespace
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
 
@@ -39,17 +46,15 @@ bool MprisPlayerAdaptor::canGoPrevious() const { return service_.canGoPrevious()
 bool MprisPlayerAdaptor::canPlay() const { return service_.canPlay(); }
 bool MprisPlayerAdaptor::canSeek() const { return service_.canSeek(); }
 
-void MprisPlayerAdaptor::Play() { service_.request({.kind = MprisRequest::Kind::Play}); }
-void MprisPlayerAdaptor::PlayPause() { service_.request({.kind = MprisRequest::Kind::PlayPause}); }
-void MprisPlayerAdaptor::Pause() { service_.request({.kind = MprisRequest::Kind::Pause}); }
-void MprisPlayerAdaptor::Stop() { service_.request({.kind = MprisRequest::Kind::Stop}); }
-void MprisPlayerAdaptor::Next() { service_.request({.kind = MprisRequest::Kind::Next}); }
-void MprisPlayerAdaptor::Previous() { service_.request({.kind = MprisRequest::Kind::Previous}); }
-void MprisPlayerAdaptor::Seek(qlonglong offset) {
-  service_.request({.kind = MprisRequest::Kind::Seek, .timeUs = offset});
-}
+void MprisPlayerAdaptor::Play() { ask(service_, MprisRequest::Kind::Play); }
+void MprisPlayerAdaptor::PlayPause() { ask(service_, MprisRequest::Kind::PlayPause); }
+void MprisPlayerAdaptor::Pause() { ask(service_, MprisRequest::Kind::Pause); }
+void MprisPlayerAdaptor::Stop() { ask(service_, MprisRequest::Kind::Stop); }
+void MprisPlayerAdaptor::Next() { ask(service_, MprisRequest::Kind::Next); }
+void MprisPlayerAdaptor::Previous() { ask(service_, MprisRequest::Kind::Previous); }
+void MprisPlayerAdaptor::Seek(qlonglong offset) { ask(service_, MprisRequest::Kind::Seek, offset); }
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
-  service_.request({.kind = MprisRequest::Kind::SetPosition, .timeUs = position, .trackId = trackId.path()});
+  ask(service_, MprisRequest::Kind::SetPosition, position, trackId.path());
 }
 
 // Other schemes are not supported, and the interface has the call do nothing
