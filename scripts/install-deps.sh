@@ -24,6 +24,7 @@ test_packages=(
   clang-format  # make test checks the format of the sources
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
+  playerctl  # a media-controls client of its own, for the media player interface
   tecnoballz-data bomberclone-data biniax2-data  # real modules for the tests (MOD; XM; IT)
   valgrind  # the crafted modules and the damaged corpus under memcheck
   locales  # the German locale of the tests that show numbers

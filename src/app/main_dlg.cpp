@@ -25,6 +25,8 @@ bool CMainDlg::OnInitDialog() {
   SetIcon(m_hIcon, false);
   CenterWindow();
   m_list.DragAcceptFiles(true);
+  SetCellKeys();
+  m_positionSlider.SetToolTipSource([this] { return SliderToolTip(); });
   InitPlayer();
   // Taken once, in client coordinates, so presses need no shift into the strips' frame.
   m_transportRect = m_transportStrip.GetWindowRect();

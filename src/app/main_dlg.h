@@ -34,6 +34,12 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void StopAndRewind();
   void PlayPrevious();
   void PlayNext();
+  // The playing song to the position whose start is nearest at or before the
+  // time, in microseconds; false, and nothing changes, without a song or a
+  // known timing of it.
+  bool SeekToTime(std::int64_t us);
+  // The timing of the song played last, once known.
+  std::optional<SongTiming> PlayedSongTiming() const;
 
   // Play list editing.
   void AddFile();
@@ -93,8 +99,12 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnDropFiles(int controlId, const platform::HandedFiles& files) override;  // never starts playback
   void OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) override;
   std::u16string OnGetEntryTip(int controlId, int index) override;
+  void OnAccelerator(int command) override;  // a strip cell's key: its command
 
  private:
+  void SetCellKeys();
+  std::u16string SliderToolTip() const;
+
   // What the playback owner tells.
   void songStarted(const SongShown& song) override;
   void positionMoved(int position) override;

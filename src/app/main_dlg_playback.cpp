@@ -4,11 +4,13 @@
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
+#include "app/time_text.h"
 #include "driver/winwave_driver.h"
 #include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
 #include "player/player_state.h"
+#include "player/seek_target.h"
 #include "settings/buffer_settings.h"
 
 namespace {
@@ -63,10 +65,37 @@ void CMainDlg::PlayNext() {
   PlaySelected();
 }
 
-// The user's moves of the slider reach the playback thread as seeks.
+std::optional<SongTiming> CMainDlg::PlayedSongTiming() const {
+  if (!m_songTimings || !m_playback || m_playback->fileName()[0] == '\0') return std::nullopt;
+  return m_songTimings->timingOf(m_playback->fileName());
+}
+
+bool CMainDlg::SeekToTime(std::int64_t us) {
+  const std::optional<SongTiming> timing = PlayedSongTiming();
+  if (!timing || !m_playback->playing()) return false;
+  const std::optional<SeekTarget> target = seekTargetAt(*timing, us);
+  if (!target) return false;
+  m_positionSlider.SetPos(target->position);
+  m_playback->seek(target->position, target->startUs);
+  return true;
+}
+
+// The user's moves of the slider reach the playback thread as seeks; the
+// played time goes on from the position's start when the song's timing is known.
 void CMainDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) {
-  if (bar == &m_positionSlider) m_playback->seek(m_positionSlider.GetPos());
+  if (bar == &m_positionSlider) {
+    const int sought = m_positionSlider.GetPos();
+    const std::optional<SongTiming> timing = PlayedSongTiming();
+    m_playback->seek(sought, timing ? positionStartOf(*timing, sought) : std::nullopt);
+  }
   platform::Dialog::OnHScroll(code, position, bar);
+}
+
+std::u16string CMainDlg::SliderToolTip() const {
+  if (!m_playback || !m_playback->playing()) return {};
+  const std::optional<SongTiming> timing = PlayedSongTiming();
+  return ElapsedAndLengthText(m_playback->playedUs(),
+                              timing ? std::optional<std::int64_t>(timing->lengthUs) : std::nullopt);
 }
 
 void CMainDlg::songStarted(const SongShown& song) { ShowModule(song); }

@@ -1,4 +1,5 @@
 #include <array>
+#include <vector>
 
 #include "app/main_dlg.h"
 #include "app/strip_cells.h"
@@ -25,6 +26,34 @@ void CMainDlg::OnLButtonUp(unsigned flags, platform::Point point) {
   if (cell != -1 && cell == m_pressedCell) RunCellCommand(cell);
   platform::Dialog::OnLButtonUp(flags, point);
 }
+
+// The keys of desktop music players. The pause cell stops and rewinds, and
+// the stop cell ends the program: both C (pause) and V (stop) take the pause
+// cell, and the stop cell has Ctrl+Q beside Enter's OK handling.
+void CMainDlg::SetCellKeys() {
+  using platform::FALT;
+  using platform::FCONTROL;
+  auto key = [](std::uint8_t modifiers, std::uint16_t code, StripCell cell) {
+    return platform::Accelerator{modifiers, code, cellNumber(cell)};
+  };
+  SetAccelerators({
+      key(0, 'Z', StripCell::Rewind),
+      key(0, 'X', StripCell::Play),
+      key(0, 'C', StripCell::Pause),
+      key(0, 'V', StripCell::Pause),
+      key(0, 'B', StripCell::FastForward),
+      key(FCONTROL, 'P', StripCell::List),
+      key(FCONTROL, 'Q', StripCell::Stop),
+      key(FCONTROL, 'O', StripCell::Open),
+      key(FCONTROL, 'S', StripCell::Save),
+      key(0, platform::VK_INSERT, StripCell::Plus),
+      key(0, platform::VK_DELETE, StripCell::Minus),
+      key(FALT, platform::VK_UP, StripCell::ArrowUp),
+      key(FALT, platform::VK_DOWN, StripCell::ArrowDown),
+  });
+}
+
+void CMainDlg::OnAccelerator(int command) { RunCellCommand(command); }
 
 void CMainDlg::RunCellCommand(int cell) {
   using Command = void (CMainDlg::*)();

@@ -6,11 +6,17 @@
 #include "app/strip_cells.h"
 #include "desktop/hand_over_queue.h"
 #include "desktop/main_window_access.h"
-#include "desktop/mpris_metadata.h"
 #include "desktop/mpris_service.h"
 #include "desktop/one_window.h"
 
 namespace desktop {
+namespace {
+
+void ask(MprisService& service, MprisRequest::Kind kind, qlonglong timeUs = 0, const QString& trackId = {}) {
+  service.request({.kind = kind, .timeUs = timeUs, .trackId = trackId});
+}
+
+}  // namespace
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
 
@@ -30,20 +36,26 @@ void MprisRootAdaptor::Quit() {
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService& service) : QDBusAbstractAdaptor(&service), service_(service) {}
 
-QString MprisPlayerAdaptor::playbackStatus() const {
-  return service_.playback().playing ? QStringLiteral("Playing") : QStringLiteral("Stopped");
+QString MprisPlayerAdaptor::playbackStatus() const { return service_.playbackStatus(); }
+QVariantMap MprisPlayerAdaptor::metadata() const { return service_.metadata(); }
+double MprisPlayerAdaptor::volume() const { return service_.volume(); }
+void MprisPlayerAdaptor::setVolume(double volume) { service_.setVolume(volume); }
+qlonglong MprisPlayerAdaptor::position() const { return service_.positionUs(); }
+bool MprisPlayerAdaptor::canGoNext() const { return service_.canGoNext(); }
+bool MprisPlayerAdaptor::canGoPrevious() const { return service_.canGoPrevious(); }
+bool MprisPlayerAdaptor::canPlay() const { return service_.canPlay(); }
+bool MprisPlayerAdaptor::canSeek() const { return service_.canSeek(); }
+
+void MprisPlayerAdaptor::Play() { ask(service_, MprisRequest::Kind::Play); }
+void MprisPlayerAdaptor::PlayPause() { ask(service_, MprisRequest::Kind::PlayPause); }
+void MprisPlayerAdaptor::Pause() { ask(service_, MprisRequest::Kind::Pause); }
+void MprisPlayerAdaptor::Stop() { ask(service_, MprisRequest::Kind::Stop); }
+void MprisPlayerAdaptor::Next() { ask(service_, MprisRequest::Kind::Next); }
+void MprisPlayerAdaptor::Previous() { ask(service_, MprisRequest::Kind::Previous); }
+void MprisPlayerAdaptor::Seek(qlonglong offset) { ask(service_, MprisRequest::Kind::Seek, offset); }
+void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
+  ask(service_, MprisRequest::Kind::SetPosition, position, trackId.path());
 }
-
-QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(service_.playback(), service_.trackId()); }
-
-void MprisPlayerAdaptor::Play() { runCell(StripCell::Play); }
-void MprisPlayerAdaptor::PlayPause() { runCell(StripCell::Play); }
-void MprisPlayerAdaptor::Pause() { runCell(StripCell::Pause); }
-void MprisPlayerAdaptor::Stop() { runCell(StripCell::Pause); }
-void MprisPlayerAdaptor::Next() { runCell(StripCell::FastForward); }
-void MprisPlayerAdaptor::Previous() { runCell(StripCell::Rewind); }
-void MprisPlayerAdaptor::Seek(qlonglong) {}
-void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath&, qlonglong) {}
 
 // Other schemes are not supported, and the interface has the call do nothing
 // then. A file URI names a file of this computer by its absolute path, with no
@@ -62,10 +74,6 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri) {
     return;
   }
   service_.handOvers().open({path});
-}
-
-void MprisPlayerAdaptor::runCell(StripCell cell) {
-  runOnMainWindow(service_.app(), [cell](CMainDlg& window) { window.RunCellCommand(cellNumber(cell)); });
 }
 
 }  // namespace desktop

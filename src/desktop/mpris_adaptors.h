@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "app/strip_cells.h"
-
 namespace desktop {
 
 class MprisService;
@@ -42,17 +40,18 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
   MprisService& service_;
 };
 
-// org.mpris.MediaPlayer2.Player: the transport strip. Pause is stop and
-// rewind here, so nothing can pause, and play always plays from the start.
+// org.mpris.MediaPlayer2.Player: the transport strip, a pause that holds the
+// sound, the volume and seeking by the song's measured timing. Every call is
+// answered at once; what it asks is carried out by the service.
 class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
   Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
   Q_PROPERTY(QVariantMap Metadata READ metadata)
-  Q_PROPERTY(double Rate READ rate)
-  Q_PROPERTY(double MinimumRate READ rate)
-  Q_PROPERTY(double MaximumRate READ rate)
-  Q_PROPERTY(double Volume READ volume)
+  Q_PROPERTY(double Rate READ rate WRITE setRate)
+  Q_PROPERTY(double MinimumRate READ minimumRate)
+  Q_PROPERTY(double MaximumRate READ maximumRate)
+  Q_PROPERTY(double Volume READ volume WRITE setVolume)
   Q_PROPERTY(qlonglong Position READ position)
   Q_PROPERTY(bool CanGoNext READ canGoNext)
   Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
@@ -64,16 +63,21 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
  public:
   explicit MprisPlayerAdaptor(MprisService& service);
 
-  QString playbackStatus() const;  // "Playing" while a song plays, "Stopped" otherwise
+  QString playbackStatus() const;  // "Playing", "Paused" or "Stopped"
   QVariantMap metadata() const;
+  // Songs play at their own speed only: a rate set is ignored.
   double rate() const { return 1.0; }
-  double volume() const { return 1.0; }
-  qlonglong position() const { return 0; }  // the player knows song positions, not times
-  bool canGoNext() const { return true; }
-  bool canGoPrevious() const { return true; }
-  bool canPlay() const { return true; }
-  bool canPause() const { return false; }
-  bool canSeek() const { return false; }
+  void setRate(double) {}
+  double minimumRate() const { return 1.0; }
+  double maximumRate() const { return 1.0; }
+  double volume() const;          // the library's volume, 0 to 1
+  void setVolume(double volume);  // clamped to 0 to 1
+  qlonglong position() const;     // the time heard of the song, in microseconds
+  bool canGoNext() const;
+  bool canGoPrevious() const;
+  bool canPlay() const;
+  bool canPause() const { return true; }
+  bool canSeek() const;
   bool canControl() const { return true; }
 
  public slots:
@@ -83,16 +87,16 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   void Stop();
   void Next();
   void Previous();
-  // Nothing can seek: the interface has these do nothing.
   void Seek(qlonglong offset);
   void SetPosition(const QDBusObjectPath& trackId, qlonglong position);
   // A local file's URI: appended, and played when nothing plays. A relative
   // path or another computer's file is refused with an error.
   void OpenUri(const QString& uri);
 
- private:
-  void runCell(StripCell cell);  // as a press and release on the transport strip's cell
+ signals:
+  void Seeked(qlonglong position);
 
+ private:
   MprisService& service_;
 };
 

@@ -99,6 +99,7 @@ ULONG mixUntilSongEnds(SBYTE* buffer, ULONG bytes) noexcept {
 void queue(std::uint16_t n, ULONG bytes) noexcept {
   WinWaveState.headers[n].bufferLength = static_cast<std::uint32_t>(bytes);
   platform::waveOutput()->write(WinWaveState.device, &WinWaveState.headers[n], sizeof(platform::WaveHeader));
+  WinWaveState.writtenBytes += bytes;
   WinWaveState.nextBuffer = static_cast<std::uint16_t>((n + 1) % WINWAVE_BUFFERS);
 }
 
@@ -116,6 +117,28 @@ void WinWave_SetBufferLength(std::int32_t milliseconds) noexcept { WinWaveState.
 void WinWave_FollowSong(const MODULE* module) noexcept { WinWaveState.song = module; }
 
 void WinWave_HoldQueue(bool hold) noexcept { WinWaveState.holdQueue = hold; }
+
+void WinWave_Pause(bool pause) noexcept {
+  if (WinWaveState.device == nullptr) return;
+  platform::WaveOutput* output = platform::waveOutput();
+  if (pause) {
+    output->pause(WinWaveState.device);
+  } else {
+    output->restart(WinWaveState.device);
+  }
+}
+
+std::uint64_t WinWave_StreamBytes() noexcept { return WinWaveState.writtenBytes + WinWaveState.pendingBytes; }
+
+std::uint64_t WinWave_PlayedBytes() noexcept {
+  if (WinWaveState.device == nullptr) return 0;
+  const std::uint64_t unplayed = platform::waveOutput()->unplayedBytes(WinWaveState.device);
+  return WinWaveState.writtenBytes - std::min(unplayed, WinWaveState.writtenBytes);
+}
+
+std::uint32_t WinWave_BytesPerSecond() noexcept {
+  return WinWaveState.device == nullptr ? 0 : static_cast<std::uint32_t>(md_mixfreq) * blockAlign();
+}
 
 void WinWave_PadWithSilence(int count) noexcept {
   if (WinWaveState.device == nullptr) return;
@@ -160,6 +183,7 @@ int WinWave_Init() noexcept {
   md_mode |= DMODE_SOFT_SNDFX | DMODE_SOFT_MUSIC;
   WinWaveState.nextBuffer = 0;
   WinWaveState.pendingBytes = 0;
+  WinWaveState.writtenBytes = 0;
   WinWaveState.queuedCount.store(0);
   WinWaveState.underrunsTold = output->underrunCount();
   return VC_Init();
@@ -193,7 +217,9 @@ void WinWave_DoneCallback(platform::WaveOutHandle, std::uint32_t message, std::u
 
 void WinWave_PlayStop() noexcept {
   if (WinWaveState.device != nullptr && !WinWaveState.holdQueue) {
-    platform::waveOutput()->reset(WinWaveState.device);
+    platform::WaveOutput* output = platform::waveOutput();
+    WinWaveState.writtenBytes -= std::min(output->unplayedBytes(WinWaveState.device), WinWaveState.writtenBytes);
+    output->reset(WinWaveState.device);
     WinWaveState.pendingBytes = 0;
   }
   VC_PlayStop();

@@ -29,6 +29,17 @@ void WinWave_HoldQueue(bool hold) noexcept;
 // device does not run dry while nothing is mixed.
 void WinWave_PadWithSilence(int count) noexcept;
 
+// Holds the sound where it is, or lets it go on: the device keeps what is
+// queued and plays nothing of it while held. Mixing is the caller's to stop.
+void WinWave_Pause(bool pause) noexcept;
+
+// The sound as one stream of bytes since the device opened: where the next
+// mixed byte goes, and how much of it has been heard.
+std::uint64_t WinWave_StreamBytes() noexcept;
+std::uint64_t WinWave_PlayedBytes() noexcept;
+// Of the open device's format; 0 while none is open.
+std::uint32_t WinWave_BytesPerSecond() noexcept;
+
 // The driver's operations, called by the library through WinWave_Driver.
 BOOL WinWave_IsPresent() noexcept;
 int WinWave_Init() noexcept;

@@ -19,6 +19,7 @@ struct WinWaveStateRecord {
   std::uint16_t nextBuffer = 0;                // the buffer Update fills next: 0 to 4
   std::uint32_t bufferBytes = 0;
   std::uint32_t pendingBytes = 0;     // mixed into buffers[nextBuffer] and not yet written: a song's end
+  std::uint64_t writtenBytes = 0;     // written since the device opened, less what a reset gave back unplayed
   std::int32_t bufferLengthMs = 120;  // changed only by WinWave_SetBufferLength
   std::uint64_t underrunsTold = 0;    // the output's count of dry spells when last asked
   const MODULE* song = nullptr;       // the module whose end ends the mixing; null: mix on regardless

@@ -116,15 +116,77 @@ void Playback::stopAndRewind() {
   tell([](PlaybackObserver& observer) { observer.stopped(); });
 }
 
-void Playback::seek(int position) {
+void Playback::seek(int position, std::optional<std::int64_t> startUs) {
+  std::int64_t now = 0;
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    if (!mixing_) return;
+    seekTo_ = position;
+    // What is queued was mixed before the seek; the sought position is mixed behind it.
+    if (startUs) {
+      songMark_ = WinWave_StreamBytes();
+      songBaseUs_ = *startUs;
+    }
+    now = playedUsLocked();
+  }
+  tell([now](PlaybackObserver& observer) { observer.seeked(now); });
+}
+
+void Playback::pause() {
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    WinWave_Pause(true);
+  }
+  tell([](PlaybackObserver& observer) { observer.pauseChanged(true); });
+}
+
+void Playback::resume() {
+  {
+    const std::lock_guard<std::mutex> hold(library_);
+    if (!paused_) return;
+    paused_ = false;
+    WinWave_Pause(false);
+  }
+  worker_->wake();
+  tell([](PlaybackObserver& observer) { observer.pauseChanged(false); });
+}
+
+bool Playback::paused() const {
   const std::lock_guard<std::mutex> hold(library_);
-  if (mixing_) seekTo_ = position;
+  return paused_;
+}
+
+// The library keeps its volume across its restarts.
+void Playback::setVolume(int volume) {
+  const std::lock_guard<std::mutex> hold(library_);
+  md_volume = static_cast<UBYTE>(std::clamp(volume, 0, 128));
+}
+
+int Playback::volume() const {
+  const std::lock_guard<std::mutex> hold(library_);
+  return md_volume;
+}
+
+std::int64_t Playback::playedUs() const {
+  const std::lock_guard<std::mutex> hold(library_);
+  return playedUsLocked();
+}
+
+std::int64_t Playback::playedUsLocked() const {
+  if (!playing_) return 0;
+  const std::uint32_t rate = WinWave_BytesPerSecond();
+  const std::uint64_t played = WinWave_PlayedBytes();
+  if (rate == 0 || played <= songMark_) return songBaseUs_;
+  return songBaseUs_ + static_cast<std::int64_t>((played - songMark_) * 1000000 / rate);
 }
 
 PlaybackSummary Playback::summary() const {
   PlaybackSummary summary;
   const std::lock_guard<std::mutex> hold(library_);
   summary.playing = playing_;
+  summary.paused = playing_ && paused_;
   summary.fileName = state_.fileName;
   if (state_.module && state_.module->songname) {
     summary.title = trimmed(platform::decodeWindows1252(state_.module->songname));
@@ -143,6 +205,8 @@ void Playback::startLibrary(Tail tail) {
   mixing_ = false;
   playing_ = false;
   seekTo_.reset();
+  // A held device would never play out a tail, nor is a new start held.
+  if (std::exchange(paused_, false)) WinWave_Pause(false);
   if (platform::WaveOutput* output = platform::waveOutput()) {
     output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs() / 2)));
   }
@@ -166,6 +230,8 @@ void Playback::startSong(MODULE* module, const char* fileName, std::u16string sh
   endPublished_ = false;
   lastPosition_ = -1;
   seekTo_.reset();
+  songMark_ = WinWave_StreamBytes();
+  songBaseUs_ = 0;
   setPeriod(static_cast<unsigned>(PlaybackTimerPeriod()));
 }
 
@@ -233,7 +299,7 @@ void Playback::run() {
   News news;
   {
     const std::lock_guard<std::mutex> hold(library_);
-    if (!running_ || !mixing_) return;
+    if (!running_ || !mixing_ || paused_) return;
     news = mixPeriod();
   }
   if (news.position || news.ended || news.fault != 0 || news.drySpells != 0) publish(news);

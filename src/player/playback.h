@@ -53,7 +53,22 @@ class Playback {
   // first position. A library that fails to start here rests with no module.
   void stopAndRewind();
   // The user moved the position: the song goes on from there when next mixed.
-  void seek(int position);
+  // With the time at which that position starts, the played time counts on
+  // from it; without, it runs on as it was. Told as seeked while a song plays.
+  void seek(int position, std::optional<std::int64_t> startUs = std::nullopt);
+  // Holds the sound where it is while a song plays: nothing more is mixed and
+  // the device keeps what it has queued, silent. A start or a stop lets go.
+  void pause();
+  // Goes on from where pause held the sound.
+  void resume();
+  bool paused() const;
+  // The library's volume, 0 to 128 (clamped), kept for the session: every
+  // song and restart plays at it.
+  void setVolume(int volume);
+  int volume() const;
+  // The time of the sound heard since the song started (not what has been
+  // mixed), in microseconds; 0 while no song plays.
+  std::int64_t playedUs() const;
 
   // From a start with a module until its end reaches the window thread (the
   // song is heard until about then), a stop or another start.
@@ -85,6 +100,7 @@ class Playback {
   void startLibrary(Tail tail);
   void startSong(MODULE* module, const char* fileName, std::u16string shownName);
   SongShown shown() const;
+  std::int64_t playedUsLocked() const;
   News mixPeriod();
 
   void run();  // the playback thread's period
@@ -111,9 +127,13 @@ class Playback {
   bool endPublished_ = false;
   bool silenceTold_ = false;  // the user knows there is no sound device
   bool playing_ = false;      // the window thread's own
+  bool paused_ = false;       // the device holds the sound and nothing is mixed
   int lastPosition_ = -1;     // the position published last
   std::optional<int> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only
+  // The played time is songBaseUs_ at the byte songMark_ of the driver's stream.
+  std::uint64_t songMark_ = 0;
+  std::int64_t songBaseUs_ = 0;
   BufferSettingsRecord startedWith_{};
 
   std::mutex newsLock_;

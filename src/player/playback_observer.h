@@ -15,6 +15,7 @@ struct SongShown {
 // What plays, as the desktop's media controls show it.
 struct PlaybackSummary {
   bool playing = false;
+  bool paused = false;   // while playing: the sound is held
   std::string fileName;  // host file name of the entry played last; empty before the first play
   // The song's name, or the file's display name when the song has none or
   // the file held no module.
@@ -34,6 +35,10 @@ class PlaybackObserver {
   // should be handed over now, to be heard without a gap.
   virtual void songEnded() {}
   virtual void stopped() {}
+  // The sound was held (true) or goes on from where it was held (false).
+  virtual void pauseChanged(bool) {}
+  // A seek was asked for while a song plays: the played time from now on, in microseconds.
+  virtual void seeked(std::int64_t) {}
   // The library could not start on a play: the library's error number.
   virtual void startFailed(int) {}
   // A song started with no sound device to play on: the library plays it on

@@ -2,14 +2,18 @@
 // key events as a user would drive it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFileDialog>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -339,6 +343,115 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
 
     tapCell(window, StripCell::Stop);
     EXPECT_FALSE(window.isVisible()) << "stop ends the program";
+  });
+}
+
+// Each key does what its cell does, pressed wherever the keyboard is: the
+// slider (where the window opens with it) or the list.
+TEST_F(QtMainWindowTest, EveryStripCellHasAKeyThatDoesWhatTheCellDoes) {
+  run([&](QDialog& window) {
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    answerFileDialog(secondSong);
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+    QWidget* list = control(window, resource::playList);
+    QWidget* slider = control(window, resource::positionSlider);
+    bool saving = false;
+    int shownTemplate = 0;
+    auto showsTemplate = [&] {
+      windows.onNextShown([&](const ShownDialog& shown) {
+        shownTemplate = shown.templateId;
+        QTest::keyClick(&shown.dialog, Qt::Key_Escape);
+      });
+    };
+    struct KeyCase {
+      const char* cell;
+      QWidget* focus;
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      std::function<void()> arrange;
+      std::function<void()> check;
+    };
+    const KeyCase cases[] = {
+        {"play", slider, Qt::Key_X, Qt::NoModifier, [] {},
+         [&] { EXPECT_STREQ(dialog.m_playback->fileName(), firstSong); }},
+        {"fast-forward", slider, Qt::Key_B, Qt::NoModifier, [] {},
+         [&] {
+           EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+           EXPECT_STREQ(dialog.m_playback->fileName(), secondSong);
+         }},
+        {"rewind", list, Qt::Key_Z, Qt::NoModifier, [] {},
+         [&] {
+           EXPECT_EQ(dialog.m_list.GetCurSel(), 0);
+           EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
+         }},
+        {"pause (C)", slider, Qt::Key_C, Qt::NoModifier, [&] { dialog.m_positionSlider.SetPos(5); },
+         [&] {
+           EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+           EXPECT_FALSE(dialog.m_playback->playing());
+         }},
+        {"pause (V)", list, Qt::Key_V, Qt::NoModifier,
+         [&] {
+           dialog.PlaySelected();
+           dialog.m_positionSlider.SetPos(5);
+         },
+         [&] {
+           EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
+           EXPECT_FALSE(dialog.m_playback->playing());
+         }},
+        {"arrow down", list, Qt::Key_Down, Qt::AltModifier, [] {},
+         [&] {
+           EXPECT_EQ(dialog.m_list.GetText(1), u"area1-game.mod");
+           EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+         }},
+        {"arrow up", slider, Qt::Key_Up, Qt::AltModifier, [] {},
+         [&] { EXPECT_EQ(dialog.m_list.GetText(0), u"area1-game.mod"); }},
+        {"minus", list, Qt::Key_Delete, Qt::NoModifier, [] {}, [&] { EXPECT_EQ(dialog.m_list.GetCount(), 1); }},
+        {"plus", slider, Qt::Key_Insert, Qt::NoModifier, [&] { answerFileDialog(secondSong); },
+         [&] { EXPECT_EQ(dialog.m_list.GetCount(), 2); }},
+        {"save", list, Qt::Key_S, Qt::ControlModifier, [&] { answerFileDialog("", &saving); },
+         [&] { EXPECT_TRUE(saving); }},
+        {"open", slider, Qt::Key_O, Qt::ControlModifier, [&] { answerFileDialog("", &saving); },
+         [&] { EXPECT_FALSE(saving); }},
+        {"list", slider, Qt::Key_P, Qt::ControlModifier, showsTemplate,
+         [&] { EXPECT_EQ(shownTemplate, resource::optionsDialog); }},
+        {"stop", list, Qt::Key_Q, Qt::ControlModifier, [] {}, [&] { EXPECT_FALSE(window.isVisible()); }},
+    };
+    for (const KeyCase& keyCase : cases) {
+      SCOPED_TRACE(keyCase.cell);
+      ASSERT_TRUE(window.isVisible());
+      // The keys are the active window's; a dialog that closed may have left none active.
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      keyCase.focus->setFocus();
+      keyCase.arrange();
+      QTest::keyClick(keyCase.focus, keyCase.key, keyCase.modifiers);
+      EXPECT_EQ(windows.queuedShownActions(), 0u) << "the dialog the key should open did not show";
+      keyCase.check();
+    }
+  });
+}
+
+TEST_F(QtMainWindowTest, TheSliderShowsTheTimeHeardInItsTooltipWhileASongPlays) {
+  run([&](QDialog& window) {
+    QWidget* slider = control(window, resource::positionSlider);
+    const auto tipShown = [&] {
+      QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), slider->mapToGlobal(QPoint(5, 5)));
+      QApplication::sendEvent(slider, &help);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipShown(), QString()) << "nothing plays";
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    dialog.PlaySelected();
+    EXPECT_EQ(tipShown(), QStringLiteral("0:00 / ?"));
+    dialog.StopAndRewind();
+    tipShown();
+    // The tip shown before fades out on Qt's own timer.
+    QDeadlineTimer deadline(5000);
+    while (QToolTip::isVisible() && !deadline.hasExpired()) QTest::qWait(10);
+    EXPECT_FALSE(QToolTip::isVisible()) << "the tip goes when the song stops";
   });
 }
 

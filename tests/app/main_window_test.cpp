@@ -42,6 +42,18 @@ TEST_F(MainWindowTest, OpensEmptyCentredWithItsIconAndTheFocusOnTheSlider) {
   });
 }
 
+// Only the keys of the table run anything: a letter with Ctrl, or a modifier more, is not its cell's key.
+TEST_F(MainWindowTest, OnlyTheCellsOwnKeysRunTheirCommands) {
+  withMainWindow(system, [&](CMainDlg&, HeadlessDialog& window) {
+    EXPECT_FALSE(window.pressKey(platform::FCONTROL, 'X'));
+    EXPECT_FALSE(window.pressKey(platform::FCONTROL | platform::FSHIFT, 'Q'));
+    EXPECT_FALSE(window.pressKey(0, 'Q'));
+    EXPECT_FALSE(window.pressKey(0, platform::VK_UP)) << "Up alone stays the slider's and the list's";
+    EXPECT_TRUE(window.pressKey(0, 'X')) << "play with nothing selected does nothing, but is the key";
+    EXPECT_FALSE(window.isEnded());
+  });
+}
+
 TEST_F(MainWindowTest, ConstructionLoadsTheIconAndKnowsNoPressedCell) {
   const CMainDlg dialog(nullptr);
   EXPECT_EQ(dialog.m_hIcon.resourceId, resource::applicationIcon);
@@ -77,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
     StopCellEnterEscapeAndCloseButton, MainWindowEndingTest,
     ::testing::Values(
         EndingCase{"StopCell", [](CMainDlg& d, HeadlessDialog& w) { tapCell(d, w, StripCell::Stop); }, platform::IDOK},
+        EndingCase{"StopCellsKey",
+                   [](CMainDlg&, HeadlessDialog& w) { EXPECT_TRUE(w.pressKey(platform::FCONTROL, 'Q')); },
+                   platform::IDOK},
         EndingCase{"Enter", [](CMainDlg&, HeadlessDialog& w) { w.pressEnter(); }, platform::IDOK},
         EndingCase{"Escape", [](CMainDlg&, HeadlessDialog& w) { w.pressEscape(); }, platform::IDCANCEL},
         EndingCase{"CaptionOkButton", [](CMainDlg&, HeadlessDialog& w) { w.pressCloseButton(); }, platform::IDOK}),

@@ -4,6 +4,8 @@
 //   3.24 s and is then silent for the last 600 ms of the song; the next song
 //   follows on the same device behind all of it, so in a recording the next
 //   one starts 600 ms after the first one's sound.
+// - steady.mod at C-2, loud for 20 positions of 64 rows (77 s), the note
+//   struck again at each one: a level that stays, for tests of the volume.
 // - with "seams" after the folder: seam-1.mod to seam-8.mod, of C-2 and G-2 in
 //   turn, loud up to their last row, of 40 to 64 rows of 60 ms (so that their
 //   ends fall at different points of the player's period). "seams" prints each
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/module_writer.h"
 
@@ -47,6 +50,17 @@ test_support::ModuleSpec seamSong(const char* name, int note, int rows) {
           .orders = {0}};
 }
 
+test_support::ModuleSpec steadySong(const char* name, int note) {
+  constexpr int positions = 20;
+  test_support::Pattern pattern;
+  pattern.rows[0][0] = {.effect = test_support::effectSpeed, .parameter = ticksPerRow};
+  pattern.rows[0][1] = {.note = note, .sample = 1};
+  return {.songName = name,
+          .samples = {{.name = "square", .waveform = test_support::Waveform::Square}},
+          .patterns = {pattern},
+          .orders = std::vector<int>(positions, 0)};
+}
+
 bool writeSong(const std::filesystem::path& path, const test_support::ModuleSpec& song) {
   return test_support::writeFile(path, test_support::protrackerFile(song));
 }
@@ -78,6 +92,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   if (seams) return writeSeamSongs(folder) ? 0 : 1;
   const bool written = writeSong(folder / "low.mod", toneSong("Low song", lowNote)) &&
-                       writeSong(folder / "high.mod", toneSong("High song", highNote));
+                       writeSong(folder / "high.mod", toneSong("High song", highNote)) &&
+                       writeSong(folder / "steady.mod", steadySong("Steady song", lowNote));
   return written ? 0 : 1;
 }

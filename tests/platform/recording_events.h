@@ -7,7 +7,8 @@
 #include "platform/window/backend.h"
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
-// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files), "tip 1004 3".
+// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files), "tip 1004 3",
+// "accelerator 3".
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -34,6 +35,7 @@ class RecordingEvents : public platform::DialogEvents {
     const auto tip = tips.find(index);
     return tip == tips.end() ? std::u16string() : tip->second;
   }
+  void acceleratorPressed(int command) override { log.push_back("accelerator " + std::to_string(command)); }
 
   std::vector<std::string> log;
   std::map<int, std::u16string> tips;  // the list entries' tooltips, by index; none for the others

@@ -242,5 +242,56 @@ TEST(WaveOutputPull, TakesTheLargestPowerOfTwoWithinTheLimitUpTo4096Frames) {
   }
 }
 
+TEST(WaveOutputFront, APausedDeviceHoldsWhatIsQueuedAndGoesOnFromThereOnRestart) {
+  HandPulledOutput output;
+  NoticeLog log;
+  WaveOutHandle handle = nullptr;
+  const WaveFormat format = stereo16(44100);
+  ASSERT_EQ(output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  Buffer buffer(100, 7);
+  ASSERT_EQ(output.prepareHeader(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  ASSERT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  EXPECT_EQ(output.take(40), std::vector<std::uint8_t>(40, 7));
+
+  EXPECT_EQ(output.pause(nullptr), MMSYSERR_INVALHANDLE);
+  ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
+  EXPECT_EQ(output.take(500), std::vector<std::uint8_t>(500, 0)) << "a held device plays silence";
+  EXPECT_EQ(output.unplayedBytes(handle), 60u) << "and keeps what it holds";
+  EXPECT_TRUE(log.of(WOM_DONE).empty());
+  EXPECT_EQ(output.underrunCount(), 0u) << "holding is not running dry";
+
+  ASSERT_EQ(output.restart(handle), MMSYSERR_NOERROR);
+  std::vector<std::uint8_t> rest(60, 7);
+  rest.insert(rest.end(), 10, 0);
+  EXPECT_EQ(output.take(70), rest) << "from the byte where it was held";
+  EXPECT_EQ(log.of(WOM_DONE).size(), 1u);
+  EXPECT_EQ(output.underrunCount(), 1u);
+
+  ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
+  ASSERT_EQ(output.reset(handle), MMSYSERR_NOERROR);
+  EXPECT_FALSE(output.isPaused()) << "a reset leaves the device playing again";
+  EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
+}
+
+TEST(ScriptedWaveOutput, APausedDeviceGivesNothingBack) {
+  ScriptedWaveOutput output;
+  NoticeLog log;
+  WaveOutHandle handle = nullptr;
+  const WaveFormat format = stereo16(44100);
+  ASSERT_EQ(output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  Buffer buffer(100, 7);
+  ASSERT_EQ(output.prepareHeader(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  ASSERT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
+  EXPECT_FALSE(output.completeNext());
+  EXPECT_EQ(output.countOf(WaveCall::Pause), 1u);
+  ASSERT_EQ(output.restart(handle), MMSYSERR_NOERROR);
+  EXPECT_TRUE(output.completeNext());
+  EXPECT_EQ(output.unplayedBytes(handle), 0u);
+  EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
+}
+
 }  // namespace
 }  // namespace audio_test

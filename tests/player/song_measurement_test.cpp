@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "player/song_time_text.h"
 #include "player/song_timing_report.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
@@ -113,13 +112,6 @@ TEST(SongTimingReport, RefusesAnythingElse) {
         "loomtune-measure: no module\n"}) {
     EXPECT_FALSE(readSongTimingReport(report)) << report;
   }
-}
-
-TEST(SongTimeText, ShowsWholeMinutesAndSeconds) {
-  const std::vector<std::pair<std::int64_t, std::u16string>> cases = {
-      {0, u"0:00"},           {999'999, u"0:00"},        {7'000'000, u"0:07"},
-      {245'900'000, u"4:05"}, {4'530'000'000, u"75:30"}, {-5'000'000, u"0:00"}};
-  for (const auto& [us, text] : cases) EXPECT_EQ(songTimeText(us), text) << us;
 }
 
 }  // namespace

@@ -35,6 +35,11 @@ class ForwardingWaveOutput : public platform::WaveOutput {
   void sleep(std::uint32_t milliseconds) noexcept override { to_.sleep(milliseconds); }
   platform::WaveResult deviceFault(platform::WaveOutHandle device) noexcept override { return to_.deviceFault(device); }
   std::uint64_t underrunCount() const noexcept override { return to_.underrunCount(); }
+  platform::WaveResult pause(platform::WaveOutHandle device) noexcept override { return to_.pause(device); }
+  platform::WaveResult restart(platform::WaveOutHandle device) noexcept override { return to_.restart(device); }
+  std::uint64_t unplayedBytes(platform::WaveOutHandle device) const noexcept override {
+    return to_.unplayedBytes(device);
+  }
 
  private:
   platform::WaveOutput& to_;

@@ -7,6 +7,8 @@
 //       "gap AT LENGTH" for each silent gap inside the sound; exit 1 when any
 //   loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS
 //       "rate R": the frames of the byte range over the wall-clock time, 1.0 at real time
+//   loomtune_pcm_check level FILE FROM_BYTE TO_BYTE
+//       "level L": the root mean square of the byte range's samples
 //   loomtune_pcm_check tones FILE
 //       "tone FROM TO HZ" for each stretch of one dominant tone
 //   loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...
@@ -158,11 +160,21 @@ int checkSongs(const PcmRecording& recording, double minimumGapMs, const std::ve
   return 0;
 }
 
+double rootMeanSquare(const PcmRecording& recording) {
+  double sum = 0.0;
+  for (const test_support::StereoFrame& frame : recording.frames()) {
+    const auto left = static_cast<double>(frame.left), right = static_cast<double>(frame.right);
+    sum += left * left + right * right;
+  }
+  return recording.frameCount() == 0 ? 0.0 : std::sqrt(sum / (2.0 * static_cast<double>(recording.frameCount())));
+}
+
 int usage() {
   std::fputs(
       "usage: loomtune_pcm_check extent FILE [FROM_BYTE]\n"
       "       loomtune_pcm_check gaps FILE MIN_GAP_MS [FROM_MS TO_MS]\n"
       "       loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS\n"
+      "       loomtune_pcm_check level FILE FROM_BYTE TO_BYTE\n"
       "       loomtune_pcm_check tones FILE\n"
       "       loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...\n"
       "       loomtune_pcm_check seams FILE MAX_SEAM_MS HZ:LENGTH_MS...\n",
@@ -173,8 +185,9 @@ int usage() {
 int run(const std::string& command, const std::vector<std::string>& arguments) {
   if (arguments.empty()) return usage();
   std::size_t fromByte = 0, toByte = static_cast<std::size_t>(-1);
-  if (command == "rate") {
-    if (arguments.size() != 4) return usage();
+  const bool byteRange = command == "rate" || command == "level";
+  if (byteRange) {
+    if (arguments.size() != (command == "rate" ? 4u : 3u)) return usage();
     const auto from = number(arguments[1].c_str()), to = number(arguments[2].c_str());
     if (!from || !to || *to < *from) return usage();
     fromByte = static_cast<std::size_t>(*from);
@@ -192,6 +205,10 @@ int run(const std::string& command, const std::vector<std::string>& arguments) {
     return checkExtent(*recording, static_cast<std::size_t>(*from));
   }
   if (command == "tones" && arguments.size() == 1) return checkTones(*recording);
+  if (command == "level") {
+    std::printf("level %.1f\n", rootMeanSquare(*recording));
+    return 0;
+  }
   if (command == "rate") {
     const auto wallSeconds = number(arguments[3].c_str());
     if (!wallSeconds || *wallSeconds <= 0.0) return usage();

@@ -102,6 +102,13 @@ class WaveOutput {
   // most this long, so that it never takes more than the program can spare;
   // an output with pulls of its own choosing ignores it.
   virtual void setPullLimit(std::uint32_t milliseconds) noexcept;
+  // Holds the sound where it is: the device plays silence and gives nothing
+  // back until restart, and what is queued stays queued. An output that
+  // cannot hold plays on.
+  virtual WaveResult pause(WaveOutHandle device) noexcept;
+  virtual WaveResult restart(WaveOutHandle device) noexcept;
+  // Bytes written and not yet played; 0 from an output that cannot tell.
+  virtual std::uint64_t unplayedBytes(WaveOutHandle device) const noexcept;
 };
 
 // The output the program's driver plays through; null until one is installed.

@@ -45,6 +45,7 @@ WaveResult WaveOutputFront::open(WaveOutHandle* device, std::uint32_t deviceId, 
       silence_ = format->bitsPerSample == 8 ? 0x80 : 0x00;
       headOffset_ = 0;
       wroteSinceDry_ = false;
+      paused_ = false;
     }
   }
   if (result == MMSYSERR_NOERROR) result = openDevice(deviceId, *format);
@@ -126,6 +127,7 @@ WaveResult WaveOutputFront::reset(WaveOutHandle device) noexcept {
     queued_ = 0;
     headOffset_ = 0;
     wroteSinceDry_ = false;
+    paused_ = false;
     notice = {callback_, instance_, nullptr};
   }
   while (givenBack != nullptr) {
@@ -134,6 +136,23 @@ WaveResult WaveOutputFront::reset(WaveOutHandle device) noexcept {
     deliver(notice, WOM_DONE);
   }
   return MMSYSERR_NOERROR;
+}
+
+WaveResult WaveOutputFront::pause(WaveOutHandle device) noexcept { return setPaused(WaveCall::Pause, device, true); }
+
+WaveResult WaveOutputFront::restart(WaveOutHandle device) noexcept {
+  return setPaused(WaveCall::Restart, device, false);
+}
+
+WaveResult WaveOutputFront::setPaused(WaveCall call, WaveOutHandle device, bool paused) noexcept {
+  std::lock_guard lock(lock_);
+  const WaveResult result = knows(device) ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+  RecordedWaveCall recorded = callOf(call, result);
+  recorded.device = device;
+  answered(recorded);
+  if (result != MMSYSERR_NOERROR) return result;
+  paused_ = paused;
+  return result;
 }
 
 WaveResult WaveOutputFront::close(WaveOutHandle device) noexcept {
@@ -187,9 +206,23 @@ std::size_t WaveOutputFront::queuedBuffers() const {
 
 std::uint64_t WaveOutputFront::unplayedBytes() const {
   std::lock_guard lock(lock_);
+  return unplayedLocked();
+}
+
+std::uint64_t WaveOutputFront::unplayedBytes(WaveOutHandle device) const noexcept {
+  std::lock_guard lock(lock_);
+  return knows(device) ? unplayedLocked() : 0;
+}
+
+std::uint64_t WaveOutputFront::unplayedLocked() const noexcept {
   std::uint64_t bytes = 0;
   for (const WaveHeader* header = head_; header != nullptr; header = header->next) bytes += header->bufferLength;
   return bytes - headOffset_;
+}
+
+bool WaveOutputFront::isPaused() const {
+  std::lock_guard lock(lock_);
+  return paused_;
 }
 
 WaveResult WaveOutputFront::deviceFault(WaveOutHandle device) noexcept {
@@ -214,6 +247,10 @@ void WaveOutputFront::answered(const RecordedWaveCall&) noexcept {}
 
 void WaveOutputFront::pull(std::uint8_t* stream, std::uint32_t length) noexcept {
   std::lock_guard lock(lock_);
+  if (paused_) {
+    std::memset(stream, silence_, length);
+    return;
+  }
   std::uint32_t copied = 0;
   while (copied < length && head_ != nullptr) {
     WaveHeader& header = *head_;
@@ -236,7 +273,7 @@ bool WaveOutputFront::giveBackOldest() noexcept {
   Notice notice{};
   {
     std::lock_guard lock(lock_);
-    if (head_ == nullptr) return false;
+    if (head_ == nullptr || paused_) return false;
     notice = {callback_, instance_, takeOldest()};
   }
   deliver(notice, WOM_DONE);

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-enum class WaveCall { DeviceCount, Open, PrepareHeader, UnprepareHeader, Write, Reset, Close, Sleep };
+enum class WaveCall { DeviceCount, Open, PrepareHeader, UnprepareHeader, Write, Reset, Pause, Restart, Close, Sleep };
 
 // One call made to a WaveOutputFront, with its arguments and its answer.
 // Fields that the call does not take stay zero.
@@ -54,6 +54,10 @@ class WaveOutputFront : public WaveOutput {
   WaveResult unprepareHeader(WaveOutHandle device, WaveHeader* header, std::uint32_t headerSize) noexcept final;
   WaveResult write(WaveOutHandle device, WaveHeader* header, std::uint32_t headerSize) noexcept final;
   WaveResult reset(WaveOutHandle device) noexcept final;
+  // A paused device pulls silence and gives nothing back; open and reset
+  // leave it playing again.
+  WaveResult pause(WaveOutHandle device) noexcept final;
+  WaveResult restart(WaveOutHandle device) noexcept final;
   WaveResult close(WaveOutHandle device) noexcept final;
   void sleep(std::uint32_t milliseconds) noexcept final;
 
@@ -62,6 +66,8 @@ class WaveOutputFront : public WaveOutput {
   std::size_t queuedBuffers() const;
   // Bytes written and not yet pulled: what the device has still to play.
   std::uint64_t unplayedBytes() const;
+  std::uint64_t unplayedBytes(WaveOutHandle device) const noexcept final;
+  bool isPaused() const;
   // MMSYSERR_NODRIVER while the backend has lost the open device.
   WaveResult deviceFault(WaveOutHandle device) noexcept final;
   // Times pull() ran dry while playing: one per dry spell after a write.
@@ -94,7 +100,7 @@ class WaveOutputFront : public WaveOutput {
   // to `stream`, gives back each buffer whose last byte is out, and pads with
   // the format's silence when the queue runs dry.
   void pull(std::uint8_t* stream, std::uint32_t length) noexcept;
-  // Gives the oldest queued buffer back whole; false when nothing is queued.
+  // Gives the oldest queued buffer back whole; false when nothing is queued or the device is paused.
   bool giveBackOldest() noexcept;
 
  private:
@@ -111,6 +117,8 @@ class WaveOutputFront : public WaveOutput {
                           std::uint32_t headerSize) const noexcept;
   bool knows(WaveOutHandle device) const noexcept;
   WaveHeader* takeOldest() noexcept;  // with a buffer queued
+  WaveResult setPaused(WaveCall call, WaveOutHandle device, bool paused) noexcept;
+  std::uint64_t unplayedLocked() const noexcept;
   void deliver(const Notice& notice, std::uint32_t message) const noexcept;
 
   mutable std::mutex lock_;
@@ -123,6 +131,7 @@ class WaveOutputFront : public WaveOutput {
   std::size_t queued_ = 0;
   std::uint32_t headOffset_ = 0;  // bytes of the head buffer already pulled
   bool wroteSinceDry_ = false;
+  bool paused_ = false;
   std::uint64_t underruns_ = 0;
   std::atomic<std::uint32_t> pullLimitMs_ = 0;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/window/backend.h"
@@ -76,8 +78,12 @@ class HeadlessTrackBar : public HeadlessControlOf<TrackBarPeer> {
   void setPosition(int position) override { position_ = position; }
   void setPageSize(int size) override { pageSize_ = size; }
   int pageSize() const override;
+  void setToolTipSource(std::function<std::u16string()> source) override { toolTipSource_ = std::move(source); }
+
+  std::u16string toolTip() const { return toolTipSource_ ? toolTipSource_() : std::u16string(); }  // as shown now
 
  private:
+  std::function<std::u16string()> toolTipSource_;
   int minimum_ = 0;
   int maximum_ = 100;
   int position_ = 0;

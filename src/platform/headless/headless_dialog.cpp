@@ -201,6 +201,16 @@ void HeadlessDialog::pressEscape() {
   if (!ended_) events_.cancelRequested();
 }
 
+bool HeadlessDialog::pressKey(std::uint8_t modifiers, std::uint16_t key) {
+  if (ended_) return false;
+  for (const Accelerator& accelerator : accelerators_) {
+    if (accelerator.modifiers != modifiers || accelerator.key != key) continue;
+    events_.acceleratorPressed(accelerator.command);
+    return true;
+  }
+  return false;
+}
+
 void HeadlessDialog::pressCloseButton() {
   if (ended_) return;
   if (template_.extendedStyle & WS_EX_CAPTIONOKBTN) {

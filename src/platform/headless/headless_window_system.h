@@ -37,6 +37,7 @@ class HeadlessDialog : public DialogPeer {
   void setIcon(int iconId, IconSize size) override;
   void setTimer(std::uintptr_t id, unsigned periodMs, std::function<void()> tick) override;
   void killTimer(std::uintptr_t id) override;
+  void setAccelerators(const std::vector<Accelerator>& table) override { accelerators_ = table; }
 
   // The user's actions.
   void press(Point client);    // left button down at a client point
@@ -44,7 +45,9 @@ class HeadlessDialog : public DialogPeer {
   void click(Point client);    // press and release at the same point
   void pressEnter();           // focused push button, else the default button, else OK handling
   void pressEscape();          // cancel handling
-  void pressCloseButton();     // OK handling for a window with WS_EX_CAPTIONOKBTN, cancel handling otherwise
+  // The key with exactly these modifiers: its accelerator's command; false when it has none.
+  bool pressKey(std::uint8_t modifiers, std::uint16_t key);
+  void pressCloseButton();  // OK handling for a window with WS_EX_CAPTIONOKBTN, cancel handling otherwise
   void clickButton(int id);
   void tapListEntry(int listId, int index);              // selects the entry (a double tap does the same)
   void dropFiles(int listId, const HandedFiles& files);  // reaches the dialog when the list accepts drops
@@ -89,6 +92,7 @@ class HeadlessDialog : public DialogPeer {
   std::optional<int> smallIcon_;
   std::u16string caption_;
   int focusedId_ = 0;
+  std::vector<Accelerator> accelerators_;
   std::optional<int> pressedButtonId_;  // a push button under a press, until the release
   bool centred_ = false;
   bool ended_ = false;

@@ -24,6 +24,29 @@ Qt::WindowFlags windowFlags(const DialogTemplate& dialogTemplate) {
   return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
+int qtKeyOf(std::uint16_t key) {
+  switch (key) {
+    case VK_UP:
+      return Qt::Key_Up;
+    case VK_DOWN:
+      return Qt::Key_Down;
+    case VK_INSERT:
+      return Qt::Key_Insert;
+    case VK_DELETE:
+      return Qt::Key_Delete;
+    default:
+      return key;  // letters and digits: Qt's keys are their ASCII codes too
+  }
+}
+
+QKeySequence keySequenceOf(const Accelerator& accelerator) {
+  Qt::KeyboardModifiers modifiers;
+  if (accelerator.modifiers & FSHIFT) modifiers |= Qt::ShiftModifier;
+  if (accelerator.modifiers & FCONTROL) modifiers |= Qt::ControlModifier;
+  if (accelerator.modifiers & FALT) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(qtKeyOf(accelerator.key))));
+}
+
 }  // namespace
 
 QtDialogPeer::QtDialogPeer(QtWindowSystem& system, const DialogTemplate& dialogTemplate, DialogEvents& events,
@@ -124,6 +147,20 @@ void QtDialogPeer::killTimer(std::uintptr_t id) {
   if (found == timers_.end()) return;
   found->second.timer->stop();
   found->second.tick.reset();
+}
+
+void QtDialogPeer::setAccelerators(const std::vector<Accelerator>& table) {
+  for (QShortcut* shortcut : shortcuts_) delete shortcut;
+  shortcuts_.clear();
+  for (const Accelerator& accelerator : table) {
+    auto* shortcut = new QShortcut(keySequenceOf(accelerator), dialog_.get());
+    shortcut->setContext(Qt::WindowShortcut);
+    const int command = accelerator.command;
+    QObject::connect(shortcut, &QShortcut::activated, dialog_.get(), [this, command] {
+      if (!ended_) events_.acceleratorPressed(command);
+    });
+    shortcuts_.push_back(shortcut);
+  }
 }
 
 bool QtDialogPeer::isTimerRunning(std::uintptr_t id) const {

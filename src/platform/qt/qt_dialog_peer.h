@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QShortcut>
 #include <QTimer>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@ class QtDialogPeer : public DialogPeer {
   void setIcon(int iconId, IconSize size) override;
   void setTimer(std::uintptr_t id, unsigned periodMs, std::function<void()> tick) override;
   void killTimer(std::uintptr_t id) override;
+  void setAccelerators(const std::vector<Accelerator>& table) override;
 
   TemplateDialog& dialog() { return *dialog_; }
   bool isTimerRunning(std::uintptr_t id) const;
@@ -53,6 +55,7 @@ class QtDialogPeer : public DialogPeer {
   std::vector<QWidget*> tabStops_;
   std::map<std::uintptr_t, Timer> timers_;
   std::unique_ptr<TemplateDialog> dialog_;
+  std::vector<QShortcut*> shortcuts_;  // the dialog's children
   bool ended_ = false;
   int result_ = 0;
 };

@@ -4,8 +4,11 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStyleOptionSlider>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+
+#include "platform/qt/qt_text.h"
 
 namespace platform {
 namespace {
@@ -45,6 +48,18 @@ TrackBarSlider::TrackBarSlider(QWidget* parent, Notify notify) : QSlider(Qt::Hor
     notify_(TB_THUMBPOSITION);
     notify_(TB_ENDTRACK);
   });
+}
+
+bool TrackBarSlider::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !toolTipSource_) return QSlider::event(event);
+  const QString text = toQString(toolTipSource_());
+  if (text.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+  } else {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+  }
+  return true;
 }
 
 // Styles draw focus only after keyboard navigation, but the keys move the track
@@ -146,5 +161,9 @@ void QtTrackBar::setPageSize(int size) {
 }
 
 int QtTrackBar::pageSize() const { return slider_->pageStep(); }
+
+void QtTrackBar::setToolTipSource(std::function<std::u16string()> source) {
+  slider_->setToolTipSource(std::move(source));
+}
 
 }  // namespace platform

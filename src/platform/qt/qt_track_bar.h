@@ -2,6 +2,8 @@
 
 #include <QSlider>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "platform/qt/qt_control_peer.h"
 
@@ -15,8 +17,10 @@ class TrackBarSlider : public QSlider {
  public:
   using Notify = std::function<void(unsigned code)>;
   TrackBarSlider(QWidget* parent, Notify notify);
+  void setToolTipSource(std::function<std::u16string()> source) { toolTipSource_ = std::move(source); }
 
  protected:
+  bool event(QEvent* event) override;
   void initStyleOption(QStyleOptionSlider* option) const override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
@@ -27,6 +31,7 @@ class TrackBarSlider : public QSlider {
   void actionDone(int action);
 
   Notify notify_;
+  std::function<std::u16string()> toolTipSource_;
   bool wheeling_ = false;
 };
 
@@ -42,6 +47,7 @@ class QtTrackBar : public QtControlPeer<TrackBarPeer> {
   void setPosition(int position) override;
   void setPageSize(int size) override;
   int pageSize() const override;
+  void setToolTipSource(std::function<std::u16string()> source) override;
 
  private:
   TrackBarSlider* slider_;

@@ -5,7 +5,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/window/accelerators.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/file_chooser_request.h"
 #include "platform/window/geometry.h"
@@ -70,6 +72,8 @@ class TrackBarPeer : public ControlPeer {
   virtual void setPosition(int position) = 0;  // within the range; shown at once
   virtual void setPageSize(int size) = 0;
   virtual int pageSize() const = 0;
+  // What the tooltip shows, asked each time it is about to show; empty: none.
+  virtual void setToolTipSource(std::function<std::u16string()> source) = 0;
 };
 
 // What a backend reports to the dialog it shows. Dialog implements it.
@@ -86,6 +90,7 @@ class DialogEvents {
   virtual void filesDropped(int controlId, const HandedFiles& files) = 0;
   // The tooltip of a list box's entry, asked when the pointer rests on it; empty for none.
   virtual std::u16string entryTip(int controlId, int index) = 0;
+  virtual void acceleratorPressed(int command) = 0;
 };
 
 class DialogPeer {
@@ -102,6 +107,8 @@ class DialogPeer {
   // One timer per id: setting it again restarts it with the new period.
   virtual void setTimer(std::uintptr_t id, unsigned periodMs, std::function<void()> tick) = 0;
   virtual void killTimer(std::uintptr_t id) = 0;  // harmless when not running
+  // The keys that run commands while the dialog is the active window, whichever control has the focus.
+  virtual void setAccelerators(const std::vector<Accelerator>& table) = 0;
 };
 
 class WindowSystem {

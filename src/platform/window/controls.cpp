@@ -1,6 +1,7 @@
 #include "platform/window/controls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/window/backend.h"
 
@@ -98,5 +99,9 @@ void TrackBar::SetPageSize(int size) {
 }
 
 int TrackBar::GetPageSize() const { return trackBar() ? trackBar()->pageSize() : 0; }
+
+void TrackBar::SetToolTipSource(std::function<std::u16string()> source) {
+  if (TrackBarPeer* bar = trackBar()) bar->setToolTipSource(std::move(source));
+}
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/window/geometry.h"
@@ -63,6 +64,9 @@ class TrackBar : public Control {
   void SetPos(int position);  // clamped to the range, shown at once
   void SetPageSize(int size);
   int GetPageSize() const;
+  // The tooltip's text is asked for each time it is about to show, so that it
+  // tells how things are then; an empty text shows none.
+  void SetToolTipSource(std::function<std::u16string()> source);
 
  private:
   TrackBarPeer* trackBar() const;

@@ -87,6 +87,11 @@ void Dialog::OnCommand(int) {}
 void Dialog::OnDropFiles(int, const HandedFiles&) {}
 
 std::u16string Dialog::OnGetEntryTip(int, int) { return {}; }
+void Dialog::OnAccelerator(int) {}
+
+void Dialog::SetAccelerators(const std::vector<Accelerator>& table) {
+  if (peer_) peer_->setAccelerators(table);
+}
 
 bool Dialog::initialise() { return OnInitDialog(); }
 void Dialog::okRequested() { OnOK(); }
@@ -114,6 +119,7 @@ void Dialog::horizontalScroll(int controlId, unsigned code, int position) {
 void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles(controlId, files); }
 
 std::u16string Dialog::entryTip(int controlId, int index) { return OnGetEntryTip(controlId, index); }
+void Dialog::acceleratorPressed(int command) { OnAccelerator(command); }
 
 void Dialog::bindMember(int controlId, Control& member) {
   if (!peer_) return;

@@ -57,6 +57,8 @@ class Dialog : private DialogEvents {
   void SetIcon(Icon icon, bool bigIcon);
   void SetTimer(std::uintptr_t id, unsigned periodMs, TimerProc callback);
   void KillTimer(std::uintptr_t id);
+  // The window's keys: each runs OnAccelerator with its command while the window is active.
+  void SetAccelerators(const std::vector<Accelerator>& table);
 
   bool isOpen() const { return peer_ != nullptr; }
   DialogPeer* peer() const { return peer_.get(); }
@@ -73,6 +75,7 @@ class Dialog : private DialogEvents {
   virtual void OnCommand(int controlId);                              // a push button other than OK and Cancel
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
   virtual std::u16string OnGetEntryTip(int controlId, int index);     // a list entry's tooltip; empty: none
+  virtual void OnAccelerator(int command);
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -86,6 +89,7 @@ class Dialog : private DialogEvents {
   void horizontalScroll(int controlId, unsigned code, int position) override;
   void filesDropped(int controlId, const HandedFiles& files) override;
   std::u16string entryTip(int controlId, int index) override;
+  void acceleratorPressed(int command) override;
 
   void bindMember(int controlId, Control& member);
   void unbindAll();
