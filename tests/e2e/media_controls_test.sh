@@ -2,6 +2,7 @@
 # The real loomtune in a real X window (Xvfb) on a private session bus of the
 # test's own, driven by playerctl as a desktop's media controls drive it: what
 # can be asked follows the list, the position advances with the sound heard,
+# the measured length is told and a seek goes to the position it falls in,
 # pause holds it and play goes on from the same place, volume 0.5 halves the
 # sound in the recording, the slider's move in the window is told as Seeked,
 # the window's keys reach the strip cells, and a thousand Next calls at once
@@ -87,6 +88,24 @@ second=$(position_us)
 [ "$second" -ge $((first + 800000)) ] && [ "$second" -le $((first + 1500000)) ] ||
   fail "the position went from $first to $second µs over a second of sound"
 
+# Once measured, the song's length is told, and a seek goes to the start of
+# the song position at or before the time asked: 20 positions of 3.84 s, so 30 s
+# is position 7, at 26.88 s.
+wait_until 30 property_is CanSeek true || fail "CanSeek once the song is measured: $(property CanSeek)"
+length=$(control metadata mpris:length)
+[ "$length" -ge 75000000 ] && [ "$length" -le 79000000 ] || fail "the length of a 77 s song is told as $length µs"
+control position 30
+# The position starts are measured at a lower rate, to within a few milliseconds.
+seeked_near() {
+  grep -o "Player.Seeked (int64 [0-9]*" "$work/monitor.log" | awk '{ print $3 }' |
+    awk -v at="$1" '$1 >= at - 50000 && $1 <= at + 50000 { found = 1 } END { exit !found }'
+}
+wait_until 10 seeked_near 26880000 ||
+  fail "no Seeked signal at 26.88 s for position 30: $(grep Seeked "$work/monitor.log" || true)"
+let_play 25
+sought=$(position_us)
+[ "$sought" -ge 27000000 ] && [ "$sought" -le 29500000 ] || fail "2.5 s after the seek to 26.88 s the position is $sought µs"
+
 # Volume 0.5 halves the sound: the song's one tone keeps its level.
 loud=$(level_of_last_second)
 control volume 0.5
@@ -118,8 +137,10 @@ window_x=$X
 window_y=$Y
 point_at 120 170
 wait_for_focus "$window"
+seeks_before=$(grep -c "Player.Seeked" "$work/monitor.log")
 xdotool key Right
-wait_until 10 grep -q "Player.Seeked" "$work/monitor.log" || fail "no Seeked signal for the slider's move"
+wait_until 10 bash -c "[ \$(grep -c Player.Seeked '$work/monitor.log') -gt $seeks_before ]" ||
+  fail "no Seeked signal for the slider's move"
 xdotool key c
 wait_until 10 status_is Stopped || fail "the pause cell's key did not stop: $(control status)"
 xdotool key x
