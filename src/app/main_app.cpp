@@ -5,6 +5,7 @@
 bool CMainApp::InitInstance() {
   CMainDlg dialog(nullptr);
   dialog.m_mediaControls = m_mediaControls;
+  dialog.m_keptState = m_keptState;
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

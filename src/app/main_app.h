@@ -1,6 +1,7 @@
 #pragma once
 
 class CMainDlg;
+class KeptStateStore;
 class PlaybackObserver;
 
 // The application object: runs the main window, and the program ends with it.
@@ -15,4 +16,5 @@ class CMainApp {
 
   CMainDlg* m_pMainWnd = nullptr;               // the main window while it runs
   PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows the main window's playback when set
+  KeptStateStore* m_keptState = nullptr;        // not owned; where the main window keeps its list and settings
 };

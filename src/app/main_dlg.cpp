@@ -26,6 +26,7 @@ bool CMainDlg::OnInitDialog() {
   CenterWindow();
   m_list.DragAcceptFiles(true);
   InitPlayer();
+  RestoreKeptState();
   // Taken once, in client coordinates, so presses need no shift into the strips' frame.
   m_transportRect = m_transportStrip.GetWindowRect();
   m_playListRect = m_playListStrip.GetWindowRect();

@@ -13,6 +13,7 @@
 #include "player/song_timing.h"
 
 enum class PlayListEnd;
+class KeptStateStore;
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
@@ -65,6 +66,11 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   // Settings.
   void OpenOptions();
 
+  // The list and settings kept across runs, when the user asks for it (kept_state.h).
+  void RestoreKeptState();
+  void KeepListAndSettings();  // nothing unless keeping is on
+  void SetKeeping(bool keep);
+
   // Puts the song's positions on the position slider and its name and sample
   // count in the information text; with no song, the slider goes to 0 and
   // the text is emptied.
@@ -82,6 +88,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   std::unique_ptr<Playback> m_playback;         // from InitPlayer on
   PlaybackObserver* m_mediaControls = nullptr;  // not owned; follows playback beside the window when set
   SongTimings* m_songTimings = nullptr;         // not owned; the list's measured songs when set
+  KeptStateStore* m_keptState = nullptr;        // not owned; where the list and settings are kept when set
 
  protected:
   void DoDataExchange(platform::DataExchange& exchange) override;
@@ -90,6 +97,10 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnLButtonUp(unsigned flags, platform::Point point) override;
   void OnDropFiles(int controlId, const platform::HandedFiles& files) override;  // never starts playback
   void OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) override;
+  // The window ends: what is kept is saved while the list still shows.
+  void OnOK() override;
+  void OnCancel() override;
+  void OnContextMenu(platform::Point client) override;  // the sound settings and keeping
 
  private:
   // What the playback owner tells.

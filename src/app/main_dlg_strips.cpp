@@ -49,4 +49,5 @@ void CMainDlg::RunCellCommand(int cell) {
   for (const CellCommand& entry : commands) {
     if (cellNumber(entry.cell) == cell) (this->*entry.command)();
   }
+  KeepListAndSettings();
 }

@@ -22,12 +22,16 @@ std::set<std::string> ModuleFileExtensions();
 // The same as one filter text: "*.669;*.amf;...;*.xm".
 std::u16string ModuleFilePatterns();
 
-// Registers what the library needs and starts it with software mixing.
+// The library's separation and mixing flags are those of MixingSoundSettings(),
+// as every start sets them.
+bool MixingFollowsSoundSettings();
+
+// Registers what the library needs and starts it with software mixing and the sound settings.
 // True when the library is running.
 bool StartLibrary();
 
 // Shuts the module library down, releasing the module (which becomes null),
-// and starts it again with the current buffer length. True when the library
+// and starts it again with the current buffer length and sound settings. True when the library
 // is running.
 bool RestartLibrary(MODULE*& module);
 

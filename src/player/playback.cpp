@@ -81,7 +81,7 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
   int error = 0;
   {
     const std::lock_guard<std::mutex> hold(library_);
-    if (!running_ || !same(startedWith_, BufferSettings)) {
+    if (!running_ || !same(startedWith_, BufferSettings) || !MixingFollowsSoundSettings()) {
       startLibrary(Tail::PlayOut);
       error = running_ ? 0 : MikMod_errno;
     }

@@ -46,7 +46,7 @@ class Playback {
   void play(const char* fileName, std::u16string shownName);
   // The song after one that has been mixed to its end: it is queued behind
   // what is still to be heard of that one, with no restart and no gap. When
-  // the buffer settings have changed since the library started, the tail
+  // the buffer or sound settings have changed since the library started, the tail
   // plays out first and the library starts again with them.
   void follow(const char* fileName, std::u16string shownName);
   // Stops at once; the file played last is loaded again, not started, at its

@@ -1,6 +1,7 @@
 #include "platform/qt/template_dialog.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -92,6 +93,12 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
   } else {
     events_.cancelRequested();
   }
+}
+
+// The right button and the menu key, on the dialog or on a control that has no menu of its own.
+void TemplateDialog::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  events_.contextMenuRequested({event->pos().x(), event->pos().y()});
 }
 
 }  // namespace platform

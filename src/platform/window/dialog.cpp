@@ -85,6 +85,7 @@ void Dialog::OnLButtonUp(unsigned, Point) {}
 void Dialog::OnHScroll(unsigned, unsigned, TrackBar*) {}
 void Dialog::OnCommand(int) {}
 void Dialog::OnDropFiles(int, const HandedFiles&) {}
+void Dialog::OnContextMenu(Point) {}
 
 bool Dialog::initialise() { return OnInitDialog(); }
 void Dialog::okRequested() { OnOK(); }
@@ -110,6 +111,8 @@ void Dialog::horizontalScroll(int controlId, unsigned code, int position) {
 }
 
 void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles(controlId, files); }
+
+void Dialog::contextMenuRequested(Point client) { OnContextMenu(client); }
 
 void Dialog::bindMember(int controlId, Control& member) {
   if (!peer_) return;

@@ -72,6 +72,7 @@ class Dialog : private DialogEvents {
   virtual void OnHScroll(unsigned code, unsigned position, TrackBar* bar);
   virtual void OnCommand(int controlId);                              // a push button other than OK and Cancel
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
+  virtual void OnContextMenu(Point client);                           // nothing by default
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -84,6 +85,7 @@ class Dialog : private DialogEvents {
   void mouseReleased(unsigned flags, Point client) override;
   void horizontalScroll(int controlId, unsigned code, int position) override;
   void filesDropped(int controlId, const HandedFiles& files) override;
+  void contextMenuRequested(Point client) override;
 
   void bindMember(int controlId, Control& member);
   void unbindAll();
