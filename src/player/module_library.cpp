@@ -77,17 +77,12 @@ UBYTE separation(const SoundSettingsRecord& sound) {
   return static_cast<UBYTE>((percent * fullSeparation + maximumSeparationPercent / 2) / maximumSeparationPercent);
 }
 
+}  // namespace
+
 void SetMixingFromSoundSettings() {
   const SoundSettingsRecord sound = MixingSoundSettings();
   md_pansep = separation(sound);
   md_mode = static_cast<UWORD>((md_mode & ~soundModeFlags) | soundMode(sound));
-}
-
-}  // namespace
-
-bool MixingFollowsSoundSettings() {
-  const SoundSettingsRecord sound = MixingSoundSettings();
-  return md_pansep == separation(sound) && (md_mode & soundModeFlags) == soundMode(sound);
 }
 
 std::set<std::string> ModuleFileExtensions() {

@@ -22,9 +22,10 @@ std::set<std::string> ModuleFileExtensions();
 // The same as one filter text: "*.669;*.amf;...;*.xm".
 std::u16string ModuleFilePatterns();
 
-// The library's separation and mixing flags are those of MixingSoundSettings(),
-// as every start sets them.
-bool MixingFollowsSoundSettings();
+// Sets the library's stereo separation and mixing flags from
+// MixingSoundSettings(); every start of the library does. The mixer takes
+// them up as it goes, for the notes it plays next.
+void SetMixingFromSoundSettings();
 
 // Registers what the library needs and starts it with software mixing and the sound settings.
 // True when the library is running.

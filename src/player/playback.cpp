@@ -81,7 +81,7 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
   int error = 0;
   {
     const std::lock_guard<std::mutex> hold(library_);
-    if (!running_ || !same(startedWith_, BufferSettings) || !MixingFollowsSoundSettings()) {
+    if (!running_ || !same(startedWith_, BufferSettings)) {
       startLibrary(Tail::PlayOut);
       error = running_ ? 0 : MikMod_errno;
     }
@@ -90,6 +90,7 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
       // freeing the one that plays stops it: none of them may take the ended
       // song's queued tail with it.
       WinWave_HoldQueue(true);
+      SetMixingFromSoundSettings();  // the mixer takes them up as it goes: no restart needed
       MODULE* next = LoadModule(bytes);
       if (next) Player_Start(next);
       Player_Free(state_.module);
