@@ -40,11 +40,10 @@ std::optional<KeptSettings> settingsIn(const QSettings& file) {
   const auto noiseReduction = switchAt(file, QStringLiteral("sound/noiseReduction"));
   const auto selection = numberAt(file, QStringLiteral("list/selection"));
   if (!buffer || !refill || !separation || !interpolate || !noiseReduction || !selection) return std::nullopt;
-  return KeptSettings{.buffer = {.bufferMs = *buffer, .refillPercent = *refill},
-                      .sound = {.separationPercent = *separation,
-                                .interpolate = *interpolate,
-                                .noiseReduction = *noiseReduction},
-                      .selection = *selection};
+  return KeptSettings{
+      .buffer = {.bufferMs = *buffer, .refillPercent = *refill},
+      .sound = {.separationPercent = *separation, .interpolate = *interpolate, .noiseReduction = *noiseReduction},
+      .selection = *selection};
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ void CMainDlg::RestoreKeptState() {
   const std::u16string listPath = m_keptState->listPath();
   const std::optional<std::vector<std::u16string>> paths = readKeptList(listPath);
   if (!paths || !usable(*kept, paths->size())) {
-    m_keptState->tell(platform::formatText(u"the kept play list %S cannot be read; starting afresh and leaving it as it is.",
-                                           platform::hostPath(listPath).c_str()));
+    m_keptState->tell(
+        platform::formatText(u"the kept play list %S cannot be read; starting afresh and leaving it as it is.",
+                             platform::hostPath(listPath).c_str()));
     return;
   }
   for (const std::u16string& path : *paths) AppendEntry(path);
@@ -80,7 +81,8 @@ void CMainDlg::KeepListAndSettings() {
     ++kept;
   }
   if (!file.Close() || !written) {
-    m_keptState->tell(platform::formatText(u"the play list cannot be kept in %S.", platform::hostPath(listPath).c_str()));
+    m_keptState->tell(
+        platform::formatText(u"the play list cannot be kept in %S.", platform::hostPath(listPath).c_str()));
     return;
   }
   if (!m_keptState->writeSettings({.buffer = BufferSettings, .sound = SoundSettings, .selection = selection})) {

@@ -55,7 +55,10 @@ void CMainDlg::OnContextMenu(platform::Point) {
   const SoundSettingsRecord heard = MixingSoundSettings();
   const std::vector<platform::MenuItem> items{
       {.id = resource::separationItem, .text = u"Stereo separation..."},
-      {.id = resource::interpolationItem, .text = u"Interpolated mixing", .checkable = true, .checked = heard.interpolate},
+      {.id = resource::interpolationItem,
+       .text = u"Interpolated mixing",
+       .checkable = true,
+       .checked = heard.interpolate},
       {.id = resource::noiseReductionItem,
        .text = u"Noise reduction",
        .checkable = true,

@@ -39,13 +39,13 @@ class HeadlessDialog : public DialogPeer {
   void killTimer(std::uintptr_t id) override;
 
   // The user's actions.
-  void press(Point client);    // left button down at a client point
-  void release(Point client);  // left button up
-  void click(Point client);    // press and release at the same point
+  void press(Point client);       // left button down at a client point
+  void release(Point client);     // left button up
+  void click(Point client);       // press and release at the same point
   void rightClick(Point client);  // asks for the window's popup menu
-  void pressEnter();           // focused push button, else the default button, else OK handling
-  void pressEscape();          // cancel handling
-  void pressCloseButton();     // OK handling for a window with WS_EX_CAPTIONOKBTN, cancel handling otherwise
+  void pressEnter();              // focused push button, else the default button, else OK handling
+  void pressEscape();             // cancel handling
+  void pressCloseButton();        // OK handling for a window with WS_EX_CAPTIONOKBTN, cancel handling otherwise
   void clickButton(int id);
   void tapListEntry(int listId, int index);              // selects the entry (a double tap does the same)
   void dropFiles(int listId, const HandedFiles& files);  // reaches the dialog when the list accepts drops
@@ -150,7 +150,7 @@ class HeadlessWindowSystem : public WindowSystem {
   // (recorded in messages) and answered as cancel. No answer queued: cancel.
   void answerNextFileDialog(std::optional<std::string> hostPath);
 
- // Popup menus take the next answer: the id of the item the user picks (0: none).
+  // Popup menus take the next answer: the id of the item the user picks (0: none).
   void answerNextMenu(int itemId);
 
   // Every modal dialog, message box and file dialog "stays open" for this long
