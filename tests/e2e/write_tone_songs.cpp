@@ -4,6 +4,9 @@
 //   3.24 s and is then silent for the last 600 ms of the song; the next song
 //   follows on the same device behind all of it, so in a recording the next
 //   one starts 600 ms after the first one's sound.
+// - bright.mod: a triangle wave of eight points at B-3, 3951 Hz, for 10 s:
+//   a sample played back slower than the mixing rate, whose sound the
+//   mixer's interpolation and low-pass filter change.
 // - with "seams" after the folder: seam-1.mod to seam-8.mod, of C-2 and G-2 in
 //   turn, loud up to their last row, of 40 to 64 rows of 60 ms (so that their
 //   ends fall at different points of the player's period). "seams" prints each
@@ -47,6 +50,19 @@ test_support::ModuleSpec seamSong(const char* name, int note, int rows) {
           .orders = {0}};
 }
 
+// The note sounds once in channel 2, hard right in a ProTracker module, and
+// plays on over every position.
+test_support::ModuleSpec brightSong() {
+  test_support::Pattern pattern;
+  pattern.rows[0][0] = {.effect = test_support::effectSpeed, .parameter = 6};
+  pattern.rows[0][1] = {.note = 36, .sample = 1};
+  test_support::Pattern held;
+  return {.songName = "Bright song",
+          .samples = {{.name = "triangle", .waveform = test_support::Waveform::Triangle, .cycleBytes = 8}},
+          .patterns = {pattern, held},
+          .orders = {0, 1, 1, 1, 1, 1, 1, 1}};
+}
+
 bool writeSong(const std::filesystem::path& path, const test_support::ModuleSpec& song) {
   return test_support::writeFile(path, test_support::protrackerFile(song));
 }
@@ -78,6 +94,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   if (seams) return writeSeamSongs(folder) ? 0 : 1;
   const bool written = writeSong(folder / "low.mod", toneSong("Low song", lowNote)) &&
-                       writeSong(folder / "high.mod", toneSong("High song", highNote));
+                       writeSong(folder / "high.mod", toneSong("High song", highNote)) &&
+                       writeSong(folder / "bright.mod", brightSong());
   return written ? 0 : 1;
 }
