@@ -1,5 +1,6 @@
 // Template dialogs on the Qt backend: layout, the modal loop, keys, closing and mouse routing.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,6 +192,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(QtDialog, EscapeEndsWithTheProgramsCancelResult) {
   EXPECT_EQ(runModal([&] { QTest::keyClick(dialog().focusWidget(), Qt::Key_Escape); }), IDCANCEL);
   EXPECT_EQ(log(), (Log{"initialise", "cancel"}));
+}
+
+// The right button and the menu key on the dialog ask for the window's menu.
+TEST_F(QtDialog, AContextMenuRequestReachesTheProgramAtItsClientPoint) {
+  events.peer = nullptr;
+  runModal([&] {
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(30, 220), dialog().mapToGlobal(QPoint(30, 220)));
+    QApplication::sendEvent(&dialog(), &byMouse);
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(5, 6), dialog().mapToGlobal(QPoint(5, 6)));
+    QApplication::sendEvent(&dialog(), &byKey);
+    peer->end(0);
+  });
+  EXPECT_EQ(log(), (Log{"initialise", "menu 30,220", "menu 5,6"}));
 }
 
 TEST_F(QtDialog, ButtonClickReportsItsId) {

@@ -6,7 +6,8 @@
 #include "platform/window/backend.h"
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
-// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files).
+// "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files),
+// "menu 10,20" (the popup menu asked for at a client point).
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -27,6 +28,9 @@ class RecordingEvents : public platform::DialogEvents {
   }
   void filesDropped(int controlId, const platform::HandedFiles& files) override {
     log.push_back("drop " + std::to_string(controlId) + " " + std::to_string(files.paths.size()));
+  }
+  void contextMenuRequested(platform::Point client) override {
+    log.push_back("menu " + std::to_string(client.x) + "," + std::to_string(client.y));
   }
 
   std::vector<std::string> log;
