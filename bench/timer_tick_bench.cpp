@@ -140,30 +140,32 @@ int main(int argc, char** argv) {
   platform::installWaveOutput(&device);
 
   PlaybackSettings.repeat = true;
-  CMainDlg dialog(nullptr);
-  HeldWorker* worker = nullptr;
-  PerModuleBenchmarks modules;
-  for (const bool interpolate : {false, true}) {
-    for (const std::size_t buffers : {3u, 5u}) {
-      const std::string name = std::string(buffers == 3 ? "BM_TickThreeBuffers" : "BM_TickFiveBuffers") +
-                               (interpolate ? "InterpolatedAgainstMixer" : "AgainstMixer");
-      modules.add(
-          name, periodsPerRun,
-          [&dialog, &worker, buffers, interpolate](benchmark::State& state, const std::filesystem::path& module) {
-            periodAgainstBareMixer(state, dialog, *worker, module, buffers, interpolate);
-          },
-          PerModuleBenchmarks::Timing::ByTheBody);
+  {
+    // Ends, with its playback, before the device and the window system go.
+    CMainDlg dialog(nullptr);
+    HeldWorker* worker = nullptr;
+    PerModuleBenchmarks modules;
+    for (const bool interpolate : {false, true}) {
+      for (const std::size_t buffers : {3u, 5u}) {
+        const std::string name = std::string(buffers == 3 ? "BM_TickThreeBuffers" : "BM_TickFiveBuffers") +
+                                 (interpolate ? "InterpolatedAgainstMixer" : "AgainstMixer");
+        modules.add(
+            name, periodsPerRun,
+            [&dialog, &worker, buffers, interpolate](benchmark::State& state, const std::filesystem::path& module) {
+              periodAgainstBareMixer(state, dialog, *worker, module, buffers, interpolate);
+            },
+            PerModuleBenchmarks::Timing::ByTheBody);
+      }
     }
+    // The benchmarks run from inside the main window's modal loop, where the
+    // real program's news of playback arrives.
+    windows.onNextShown([&](const platform::ShownDialog&) {
+      worker = windows.playback;
+      benchmark::RunSpecifiedBenchmarks();
+      dialog.EndDialog(platform::IDOK);
+    });
+    dialog.DoModal();
   }
-  // The benchmarks run from inside the main window's modal loop, where the
-  // real program's news of playback arrives.
-  windows.onNextShown([&](const platform::ShownDialog&) {
-    worker = windows.playback;
-    benchmark::RunSpecifiedBenchmarks();
-    dialog.EndDialog(platform::IDOK);
-  });
-  dialog.DoModal();
-
   platform::installWaveOutput(nullptr);
   platform::installWindowSystem(nullptr);
   benchmark::Shutdown();

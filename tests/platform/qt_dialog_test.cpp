@@ -202,9 +202,17 @@ TEST_F(QtDialog, AContextMenuRequestReachesTheProgramAtItsClientPoint) {
     QApplication::sendEvent(&dialog(), &byMouse);
     QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(5, 6), dialog().mapToGlobal(QPoint(5, 6)));
     QApplication::sendEvent(&dialog(), &byKey);
+    // The menu key itself, on the focused control: the menu comes at the control's centre.
+    QWidget* focused = dialog().focusWidget();
+    ASSERT_NE(focused, nullptr);
+    const QPoint centre = focused->geometry().center();
+    QTest::keyClick(focused, Qt::Key_Menu);
+    log().push_back("expected menu " + std::to_string(centre.x()) + "," + std::to_string(centre.y()));
     peer->end(0);
   });
-  EXPECT_EQ(log(), (Log{"initialise", "menu 30,220", "menu 5,6"}));
+  ASSERT_EQ(log().size(), 5u);
+  EXPECT_EQ((Log(log().begin(), log().begin() + 3)), (Log{"initialise", "menu 30,220", "menu 5,6"}));
+  EXPECT_EQ("expected " + log()[3], log()[4]) << "the menu key did not ask for the menu at the focused control";
 }
 
 TEST_F(QtDialog, ButtonClickReportsItsId) {

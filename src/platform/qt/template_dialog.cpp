@@ -37,6 +37,13 @@ void TemplateDialog::accept() { events_.okRequested(); }
 void TemplateDialog::reject() { events_.cancelRequested(); }
 
 bool TemplateDialog::handleDialogKey(int key) {
+  // The keyboard's menu key, whichever control has the focus, as a right click on the dialog.
+  if (key == Qt::Key_Menu) {
+    const QWidget* focused = focusWidget();
+    const QPoint at = focused ? focused->geometry().center() : QPoint();
+    events_.contextMenuRequested({at.x(), at.y()});
+    return true;
+  }
   if (key == Qt::Key_Escape) {
     events_.cancelRequested();
     return true;
