@@ -50,10 +50,16 @@ void CMainDlg::RestoreKeptState() {
   if (!kept) return;
   const std::u16string listPath = m_keptState->listPath();
   const std::optional<std::vector<std::u16string>> paths = readKeptList(listPath);
-  if (!paths || !usable(*kept, paths->size())) {
+  if (!paths) {
     m_keptState->tell(
         platform::formatText(u"the kept play list %S cannot be read; starting afresh and leaving it as it is.",
                              platform::hostPath(listPath).c_str()));
+    return;
+  }
+  if (!usable(*kept, paths->size())) {
+    m_keptState->tell(
+        u"the kept settings hold a value out of range or a selection past the list's end; starting afresh and "
+        u"leaving the files as they are.");
     return;
   }
   for (const std::u16string& path : *paths) AppendEntry(path);

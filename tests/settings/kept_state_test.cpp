@@ -178,6 +178,7 @@ struct DamageCase {
   const char* name;
   std::optional<std::string> listBytes;  // nothing: no list file
   KeptSettings settings;
+  std::u16string said;  // part of what the user is told
 };
 
 void PrintTo(const DamageCase& damage, std::ostream* out) { *out << damage.name; }
@@ -197,7 +198,7 @@ TEST_P(DamagedKeptState, StartsAsAFirstStartAndLeavesTheFileForTheUser) {
     EXPECT_EQ(bytesOf(folder.path() / "kept.mpl"), *damage.listBytes);
   }
   ASSERT_EQ(store.told.size(), 1u);
-  EXPECT_NE(store.told[0].find(u"kept.mpl cannot be read; starting afresh"), std::u16string::npos);
+  EXPECT_NE(store.told[0].find(damage.said), std::u16string::npos);
 }
 
 KeptSettings withSelection(int selection) {
@@ -226,16 +227,26 @@ std::string fullList(int entries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedKeptState,
-    ::testing::Values(DamageCase{"list cut short", record("\\a.mod") + "\x09\\b", someSettings},
-                      DamageCase{"list missing", std::nullopt, withSelection(-1)},
-                      DamageCase{"list longer than a play list holds", fullList(51), withSelection(0)},
-                      DamageCase{"selection past the list", record("\\a.mod") + record("\\b.mod"), withSelection(2)},
-                      DamageCase{"selection below none", record("\\a.mod"), withSelection(-2)},
-                      DamageCase{"buffer too short", record("\\a.mod"), withBuffer(499, 75)},
-                      DamageCase{"buffer too long", record("\\a.mod"), withBuffer(3001, 75)},
-                      DamageCase{"refill rate the dialog never allows", record("\\a.mod"), withBuffer(800, 100)},
-                      DamageCase{"separation over a hundred", record("\\a.mod"), withSeparation(101)},
-                      DamageCase{"separation below nothing", record("\\a.mod"), withSeparation(-1)}),
+    ::testing::Values(DamageCase{"list cut short", record("\\a.mod") + "\x09\\b", someSettings,
+                                 u"kept.mpl cannot be read; starting afresh"},
+                      DamageCase{"list missing", std::nullopt, withSelection(-1),
+                                 u"kept.mpl cannot be read; starting afresh"},
+                      DamageCase{"list longer than a play list holds", fullList(51), withSelection(0),
+                                 u"kept.mpl cannot be read; starting afresh"},
+                      DamageCase{"selection past the list", record("\\a.mod") + record("\\b.mod"), withSelection(2),
+                                 u"out of range or a selection past the list's end; starting afresh"},
+                      DamageCase{"selection below none", record("\\a.mod"), withSelection(-2),
+                                 u"out of range or a selection past the list's end; starting afresh"},
+                      DamageCase{"buffer too short", record("\\a.mod"), withBuffer(499, 75),
+                                 u"out of range or a selection past the list's end; starting afresh"},
+                      DamageCase{"buffer too long", record("\\a.mod"), withBuffer(3001, 75),
+                                 u"out of range or a selection past the list's end; starting afresh"},
+                      DamageCase{"refill rate the dialog never allows", record("\\a.mod"), withBuffer(800, 100),
+                                 u"out of range or a selection past the list's end; starting afresh"},
+                      DamageCase{"separation over a hundred", record("\\a.mod"), withSeparation(101),
+                                 u"out of range or a selection past the list's end; starting afresh"},
+                      DamageCase{"separation below nothing", record("\\a.mod"), withSeparation(-1),
+                                 u"out of range or a selection past the list's end; starting afresh"}),
     [](const auto& caseInfo) {
       std::string name = caseInfo.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
