@@ -72,6 +72,25 @@ END {
     keep_highest(worst, "driver", figure_of(overhead, "BM_DriverOverheadPaired", c))
   }
 
+  printf "\n## One whole timer tick with interpolated mixing, against the bare mixer\n\n"
+  printf "What ran: timer_tick_bench as above, with interpolated mixing on (the \"Interpolated mixing\" setting, the library's DMODE_INTERP), "
+  printf "the bare mixer mixing with it too. The last column is what interpolation costs: the interpolated 5-buffer tick over the plain one of the same class.\n\n"
+  printf "| Module class | Tick, 3 buffers | Tick, 5 buffers | Tick / bare mixer, 3 buffers | Tick / bare mixer, 5 buffers | 5-buffer tick in the 400 ms slack | Interpolated / plain tick, 5 buffers |\n"
+  printf "|---|---|---|---|---|---|---|\n"
+  for (i = 1; i <= class_count; i++) {
+    c = classes[i]
+    five = figure_of(highest, "BM_TickFiveBuffersInterpolatedAgainstMixer", c)
+    plain = figure_of(highest, "BM_TickFiveBuffersAgainstMixer", c)
+    printf "| %s | %s | %s | %s | %s | %s | %s |\n", what[c],
+      shown(figure_of(highest, "BM_TickThreeBuffersInterpolatedAgainstMixer", c)), shown(five),
+      ratio(figure_of(overhead, "BM_TickThreeBuffersInterpolatedAgainstMixer", c)),
+      ratio(figure_of(overhead, "BM_TickFiveBuffersInterpolatedAgainstMixer", c)), percent(share(five, 400)),
+      ratio(five != "" && plain > 0 ? five / plain : "")
+    keep_highest(worst, "interpolated3", figure_of(overhead, "BM_TickThreeBuffersInterpolatedAgainstMixer", c))
+    keep_highest(worst, "interpolated5", figure_of(overhead, "BM_TickFiveBuffersInterpolatedAgainstMixer", c))
+    keep_highest(worst, "interpolatedSlack", share(five, 400))
+  }
+
   printf "\n## The output driver against the bare mixer\n\n"
   printf "What ran: winwave_driver_bench and driver_overhead_bench, bench tools: the program's driver alone (WinWave_Update) over a device that plays nothing "
   printf "and gives every buffer back before each update, against VC_WriteBytes mixing the same five 200 ms buffers into the driver's memory. "
@@ -100,6 +119,9 @@ END {
     printf "| The same tick in the 600 ms period (information: the earlier goal of 0.1 %% holds for 4-channel MODs only) | %s | - | - |\n",
       percent(share(heaviest_tick, 600))
   }
+  if ("interpolated3" in worst) printf "| Interpolated tick / interpolating bare mixer, 3 buffers, on every class (the highest) | %s | at most 1.05 | %s |\n", ratio(worst["interpolated3"]), met(worst["interpolated3"] <= 1.05)
+  if ("interpolated5" in worst) printf "| Interpolated tick / interpolating bare mixer, 5 buffers, on every class (the highest) | %s | at most 1.05 | %s |\n", ratio(worst["interpolated5"]), met(worst["interpolated5"] <= 1.05)
+  if ("interpolatedSlack" in worst) printf "| The heaviest interpolated tick (5 buffers) in the 400 ms of slack at the defaults | %s | below 1 %% | %s |\n", percent(worst["interpolatedSlack"]), met(worst["interpolatedSlack"] < 1)
   if ("driver" in worst) printf "| Driver / bare mixer, taking turns, on every class (the highest) | %s | at most 1.02 | %s |\n", ratio(worst["driver"]), met(worst["driver"] <= 1.02)
 
   printf "\n## Every benchmark\n\n| Benchmark | Median | Fastest run | Spread (stddev / mean) |\n|---|---|---|---|\n"

@@ -5,7 +5,8 @@
 // through the driver, the song position gathered as news), with the news
 // delivered to the window thread (the slider moved to the song position).
 // At the defaults a period usually finds three of the five 200 ms buffers
-// played; five after a stall.
+// played; five after a stall. The "Interpolated" ones mix with interpolation
+// on, the bare mixer too.
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
 
@@ -13,6 +14,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "player/playback.h"
 #include "returning_wave_output.h"
 #include "settings/playback_settings.h"
+#include "settings/sound_settings.h"
 
 namespace {
 
@@ -94,7 +97,8 @@ double timedBareMixer(std::vector<SBYTE>& memory, std::size_t buffers) {
 // mixer for the same number of buffers, in turn which goes first. The time
 // reported is the period's; the counter "overhead" is the period's over the mixer's.
 void periodAgainstBareMixer(benchmark::State& state, CMainDlg& dialog, HeldWorker& worker,
-                            const std::filesystem::path& module, std::size_t buffers) {
+                            const std::filesystem::path& module, std::size_t buffers, bool interpolate) {
+  SoundSettings.interpolate = interpolate;  // the play restarts the library with it
   if (!playFromStart(dialog, module)) {
     state.SkipWithError("the module does not play");
     return;
@@ -136,27 +140,32 @@ int main(int argc, char** argv) {
   platform::installWaveOutput(&device);
 
   PlaybackSettings.repeat = true;
-  CMainDlg dialog(nullptr);
-  HeldWorker* worker = nullptr;
-  PerModuleBenchmarks modules;
-  for (const std::size_t buffers : {3u, 5u}) {
-    const std::string name = buffers == 3 ? "BM_TickThreeBuffersAgainstMixer" : "BM_TickFiveBuffersAgainstMixer";
-    modules.add(
-        name, periodsPerRun,
-        [&dialog, &worker, buffers](benchmark::State& state, const std::filesystem::path& module) {
-          periodAgainstBareMixer(state, dialog, *worker, module, buffers);
-        },
-        PerModuleBenchmarks::Timing::ByTheBody);
+  {
+    // Ends, with its playback, before the device and the window system go.
+    CMainDlg dialog(nullptr);
+    HeldWorker* worker = nullptr;
+    PerModuleBenchmarks modules;
+    for (const bool interpolate : {false, true}) {
+      for (const std::size_t buffers : {3u, 5u}) {
+        const std::string name = std::string(buffers == 3 ? "BM_TickThreeBuffers" : "BM_TickFiveBuffers") +
+                                 (interpolate ? "InterpolatedAgainstMixer" : "AgainstMixer");
+        modules.add(
+            name, periodsPerRun,
+            [&dialog, &worker, buffers, interpolate](benchmark::State& state, const std::filesystem::path& module) {
+              periodAgainstBareMixer(state, dialog, *worker, module, buffers, interpolate);
+            },
+            PerModuleBenchmarks::Timing::ByTheBody);
+      }
+    }
+    // The benchmarks run from inside the main window's modal loop, where the
+    // real program's news of playback arrives.
+    windows.onNextShown([&](const platform::ShownDialog&) {
+      worker = windows.playback;
+      benchmark::RunSpecifiedBenchmarks();
+      dialog.EndDialog(platform::IDOK);
+    });
+    dialog.DoModal();
   }
-  // The benchmarks run from inside the main window's modal loop, where the
-  // real program's news of playback arrives.
-  windows.onNextShown([&](const platform::ShownDialog&) {
-    worker = windows.playback;
-    benchmark::RunSpecifiedBenchmarks();
-    dialog.EndDialog(platform::IDOK);
-  });
-  dialog.DoModal();
-
   platform::installWaveOutput(nullptr);
   platform::installWindowSystem(nullptr);
   benchmark::Shutdown();

@@ -95,6 +95,22 @@ DialogTemplate optionsDialogTemplate() {
       });
 }
 
+DialogTemplate soundDialogTemplate() {
+  using enum ControlKind;
+  return dialog(
+      resource::soundDialog, modalBoxStyle, 0, {0, 0, 142, 92}, u"Sound",
+      {
+          control(resource::separationSlider, TrackBar, u"", {10, 20, 90, 15}, optionsTrackBarStyle, WS_EX_CLIENTEDGE),
+          control(IDC_STATIC, StaticText, u"Stereo separation", {10, 10, 70, 8}, labelStyle),
+          control(resource::separationValue, EditBox, u"", {105, 20, 30, 14}, valueBoxStyle),
+          control(resource::separationExplanation, StaticText,
+                  u"Lower values bring the left and right channels together; at 0% both play the same.  "
+                  u"Default is 100%.",
+                  {10, 40, 125, 27}, labelStyle),
+          control(IDOK, PushButton, u"OK", {46, 72, 50, 14}, BS_DEFPUSHBUTTON | WS_TABSTOP),
+      });
+}
+
 DialogTemplate aboutDialogTemplate() {
   using enum ControlKind;
   return dialog(

@@ -6,3 +6,4 @@
 platform::DialogTemplate mainDialogTemplate();
 platform::DialogTemplate optionsDialogTemplate();
 platform::DialogTemplate aboutDialogTemplate();
+platform::DialogTemplate soundDialogTemplate();

@@ -7,6 +7,7 @@ bool CMainApp::InitInstance() {
   dialog.m_mediaControls = m_mediaControls;
   dialog.m_songTimings = m_songTimings;
   dialog.m_entryObserver = m_entryObserver;
+  dialog.m_keptState = m_keptState;
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;

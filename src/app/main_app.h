@@ -1,6 +1,7 @@
 #pragma once
 
 class CMainDlg;
+class KeptStateStore;
 class PlaybackObserver;
 class PlayListEntryObserver;
 class SongTimings;
@@ -19,4 +20,5 @@ class CMainApp {
   PlaybackObserver* m_mediaControls = nullptr;       // not owned; follows the main window's playback when set
   SongTimings* m_songTimings = nullptr;              // not owned; the main window's measured songs when set
   PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of the main window's new entries when set
+  KeptStateStore* m_keptState = nullptr;             // not owned; where the main window keeps its list and settings
 };

@@ -28,6 +28,7 @@ bool CMainDlg::OnInitDialog() {
   SetCellKeys();
   m_positionSlider.SetToolTipSource([this] { return SliderToolTip(); });
   InitPlayer();
+  RestoreKeptState();
   // Taken once, in client coordinates, so presses need no shift into the strips' frame.
   m_transportRect = m_transportStrip.GetWindowRect();
   m_playListRect = m_playListStrip.GetWindowRect();

@@ -14,6 +14,7 @@
 #include "playlist/play_list_entry_observer.h"
 
 enum class PlayListEnd;
+class KeptStateStore;
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
@@ -72,6 +73,11 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   // Settings.
   void OpenOptions();
 
+  // The list and settings kept across runs, when the user asks for it (kept_state.h).
+  void RestoreKeptState();
+  void KeepListAndSettings();  // nothing unless keeping is on
+  void SetKeeping(bool keep);
+
   // Puts the song's positions on the position slider and its name and sample
   // count in the information text; with no song, the slider goes to 0 and
   // the text is emptied.
@@ -90,6 +96,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   PlaybackObserver* m_mediaControls = nullptr;       // not owned; follows playback beside the window when set
   SongTimings* m_songTimings = nullptr;              // not owned; the list's measured songs when set
   PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of every entry added when set
+  KeptStateStore* m_keptState = nullptr;             // not owned; where the list and settings are kept when set
 
  protected:
   void DoDataExchange(platform::DataExchange& exchange) override;
@@ -100,6 +107,10 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) override;
   std::u16string OnGetEntryTip(int controlId, int index) override;
   void OnAccelerator(int command) override;  // a strip cell's key: its command
+  // The window ends: what is kept is saved while the list still shows.
+  void OnOK() override;
+  void OnCancel() override;
+  void OnContextMenu(platform::Point client) override;  // the sound settings and keeping
 
  private:
   void SetCellKeys();

@@ -78,4 +78,5 @@ void CMainDlg::RunCellCommand(int cell) {
   for (const CellCommand& entry : commands) {
     if (cellNumber(entry.cell) == cell) (this->*entry.command)();
   }
+  KeepListAndSettings();
 }

@@ -17,7 +17,7 @@ namespace {
 platform::ResourceTable programResources() {
   platform::ResourceTable table;
   for (platform::DialogTemplate dialogTemplate :
-       {mainDialogTemplate(), optionsDialogTemplate(), aboutDialogTemplate()}) {
+       {mainDialogTemplate(), optionsDialogTemplate(), aboutDialogTemplate(), soundDialogTemplate()}) {
     table.dialogs.emplace(dialogTemplate.id, std::move(dialogTemplate));
   }
   table.bitmaps.emplace(resource::transportBitmap, transport_strip_139_xpm);

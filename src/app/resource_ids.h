@@ -6,6 +6,7 @@ namespace resource {
 inline constexpr int mainDialog = 102;
 inline constexpr int optionsDialog = 135;
 inline constexpr int aboutDialog = 141;
+inline constexpr int soundDialog = 150;
 inline constexpr int transportBitmap = 139;
 inline constexpr int playListBitmap = 140;
 inline constexpr int applicationIcon = 128;
@@ -25,5 +26,16 @@ inline constexpr int bufferValue = 1027;
 inline constexpr int refillExplanation = 1028;
 inline constexpr int bufferExplanation = 1029;
 inline constexpr int aboutButton = 1041;
+
+// Sound dialog.
+inline constexpr int separationSlider = 1050;
+inline constexpr int separationValue = 1051;
+inline constexpr int separationExplanation = 1052;
+
+// The main window's popup menu.
+inline constexpr int separationItem = 1060;
+inline constexpr int interpolationItem = 1061;
+inline constexpr int noiseReductionItem = 1062;
+inline constexpr int keepItem = 1063;
 
 }  // namespace resource

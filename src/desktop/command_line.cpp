@@ -50,6 +50,14 @@ QStringList withoutQtOptions(const QStringList& arguments) {
   return left;
 }
 
+// 0 to 100, in decimal digits only.
+std::optional<int> separationPercent(const QString& text) {
+  const bool digits = !text.isEmpty() && text.size() <= 3 &&
+                      std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  const int value = digits ? text.toInt() : -1;
+  return value >= 0 && value <= 100 ? std::optional<int>(value) : std::nullopt;
+}
+
 CommandLineResult endAtOnce(int exitStatus, const QString& standardOutput, const QString& standardError) {
   return {
       .run = std::nullopt, .exitStatus = exitStatus, .standardOutput = standardOutput, .standardError = standardError};
@@ -71,9 +79,22 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
                                   QStringLiteral("Lets songs that loop play on for ever, as the module library "
                                                  "plays them. Without it, a song ends when it would start over, "
                                                  "and the play list moves on."));
+  const QCommandLineOption separation(
+      QStringLiteral("separation"),
+      QStringLiteral("Plays this run with a stereo separation of N percent, from 0 (both channels alike) to 100 "
+                     "(the modules' own panning, the default)."),
+      QStringLiteral("N"));
+  const QCommandLineOption interpolate(QStringLiteral("interpolate"),
+                                       QStringLiteral("Mixes this run with interpolation between sample points."));
+  const QCommandLineOption noRestore(QStringLiteral("no-restore"),
+                                     QStringLiteral("Starts with an empty list and the default settings, whatever "
+                                                    "list and settings are kept."));
   parser.addOption(help);
   parser.addOption(version);
   parser.addOption(repeat);
+  parser.addOption(separation);
+  parser.addOption(interpolate);
+  parser.addOption(noRestore);
   parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("Module files, .mpl play lists or folders of modules to play, in "
                                               "this order. With a Loomtune already running they go to its list."),
@@ -84,7 +105,21 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(help)) return endAtOnce(0, parser.helpText(), QString());
   if (parser.isSet(version)) return endAtOnce(0, QString::fromUtf16(programNameAndVersion) + u'\n', QString());
-  return {.run = CommandLine{.repeat = parser.isSet(repeat), .files = parser.positionalArguments()},
+  std::optional<int> percent;
+  if (parser.isSet(separation)) {
+    percent = separationPercent(parser.value(separation));
+    if (!percent) {
+      return endAtOnce(usageErrorStatus, QString(),
+                       QStringLiteral("The separation must be a whole number from 0 to 100, not '%1'.\n")
+                               .arg(parser.value(separation)) +
+                           parser.helpText());
+    }
+  }
+  return {.run = CommandLine{.repeat = parser.isSet(repeat),
+                             .separationPercent = percent,
+                             .interpolate = parser.isSet(interpolate),
+                             .noRestore = parser.isSet(noRestore),
+                             .files = parser.positionalArguments()},
           .exitStatus = 0,
           .standardOutput = QString(),
           .standardError = QString()};

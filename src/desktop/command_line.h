@@ -9,8 +9,11 @@ namespace desktop {
 
 // What the user chose on the command line for this run.
 struct CommandLine {
-  bool repeat = false;  // songs play as the library plays them, looping for ever where they loop
-  QStringList files;    // the FILE arguments in their order, as given
+  bool repeat = false;                   // songs play as the library plays them, looping for ever where they loop
+  std::optional<int> separationPercent;  // the stereo separation for this run, 0 to 100
+  bool interpolate = false;              // interpolated mixing for this run
+  bool noRestore = false;                // start afresh, whatever list and settings are kept
+  QStringList files;                     // the FILE arguments in their order, as given
 };
 
 // The outcome of reading the arguments: either a run with the user's choices,

@@ -7,6 +7,7 @@
 
 #include "app/main_app.h"
 #include "desktop/hand_over_queue.h"
+#include "desktop/kept_state_files.h"
 #include "desktop/measuring_helper.h"
 #include "desktop/mpris_service.h"
 #include "desktop/one_window.h"
@@ -28,8 +29,12 @@ struct SessionPresence {
 
 int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows) {
   PlaybackSettings.repeat = commandLine.repeat;
+  PlaybackSettings.separationPercent = commandLine.separationPercent;
+  PlaybackSettings.interpolate = commandLine.interpolate;
   const QStringList files = absoluteFiles(commandLine.files, QDir::current());
+  KeptStateFiles keptState(commandLine.noRestore);
   CMainApp app;
+  app.m_keptState = &keptState;
   HandOverQueue handOvers(app);
 
   // Without a session bus every start is a window of its own.

@@ -18,6 +18,7 @@
 #include "player/empty_envelopes.h"
 #include "player/module_screening.h"
 #include "settings/buffer_settings.h"
+#include "settings/playback_settings.h"
 
 namespace {
 
@@ -63,7 +64,26 @@ void addExtensionsOfLine(const std::string& line, std::set<std::string>& extensi
   }
 }
 
+// The library's separation runs from 0 (mono) to 128 (full left and right).
+constexpr int fullSeparation = 128;
+constexpr UWORD soundModeFlags = DMODE_INTERP | DMODE_NOISEREDUCTION;
+
+UWORD soundMode(const SoundSettingsRecord& sound) {
+  return static_cast<UWORD>((sound.interpolate ? DMODE_INTERP : 0) | (sound.noiseReduction ? DMODE_NOISEREDUCTION : 0));
+}
+
+UBYTE separation(const SoundSettingsRecord& sound) {
+  const int percent = std::clamp(sound.separationPercent, minimumSeparationPercent, maximumSeparationPercent);
+  return static_cast<UBYTE>((percent * fullSeparation + maximumSeparationPercent / 2) / maximumSeparationPercent);
+}
+
 }  // namespace
+
+void SetMixingFromSoundSettings() {
+  const SoundSettingsRecord sound = MixingSoundSettings();
+  md_pansep = separation(sound);
+  md_mode = static_cast<UWORD>((md_mode & ~soundModeFlags) | soundMode(sound));
+}
 
 std::set<std::string> ModuleFileExtensions() {
   CHAR* registered = MikMod_InfoLoader();
@@ -93,6 +113,7 @@ void RegisterDriversAndLoaders() {
 bool StartLibrary() {
   RegisterDriversAndLoaders();
   md_mode |= DMODE_SOFT_MUSIC;
+  SetMixingFromSoundSettings();
   return MikMod_Init("") == 0;
 }
 
@@ -109,6 +130,7 @@ bool RestartLibrary(MODULE*& module) {
   ShutDownLibrary(module);
   WinWave_SetBufferLength(BufferSettings.bufferMs / 4);
   ChooseDriverAgainUnlessOwn();
+  SetMixingFromSoundSettings();
   return MikMod_Init("") == 0;
 }
 

@@ -24,12 +24,17 @@ std::set<std::string> ModuleFileExtensions();
 // The same as one filter text: "*.669;*.amf;...;*.xm".
 std::u16string ModuleFilePatterns();
 
-// Registers what the library needs and starts it with software mixing.
+// Sets the library's stereo separation and mixing flags from
+// MixingSoundSettings(); every start of the library does. The mixer takes
+// them up as it goes, for the notes it plays next.
+void SetMixingFromSoundSettings();
+
+// Registers what the library needs and starts it with software mixing and the sound settings.
 // True when the library is running.
 bool StartLibrary();
 
 // Shuts the module library down, releasing the module (which becomes null),
-// and starts it again with the current buffer length. True when the library
+// and starts it again with the current buffer length and sound settings. True when the library
 // is running.
 bool RestartLibrary(MODULE*& module);
 

@@ -90,6 +90,7 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
       // freeing the one that plays stops it: none of them may take the ended
       // song's queued tail with it.
       WinWave_HoldQueue(true);
+      SetMixingFromSoundSettings();  // the mixer takes them up as it goes: no restart needed
       MODULE* next = LoadModule(bytes);
       if (next) Player_Start(next);
       Player_Free(state_.module);

@@ -45,7 +45,8 @@ class Playback {
   // The shown name is the entry's as the list shows it, the title of a song without a name.
   void play(const char* fileName, std::u16string shownName);
   // The song after one that has been mixed to its end: it is queued behind
-  // what is still to be heard of that one, with no restart and no gap. When
+  // what is still to be heard of that one, with no restart and no gap, mixed
+  // with the sound settings as they are now. When
   // the buffer settings have changed since the library started, the tail
   // plays out first and the library starts again with them.
   void follow(const char* fileName, std::u16string shownName);

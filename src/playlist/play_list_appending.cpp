@@ -165,8 +165,10 @@ bool CMainDlg::AppendFiles(const platform::HandedFiles& files) {
 
 void CMainDlg::OpenFiles(const platform::HandedFiles& files) {
   if (AppendFiles(files)) PlaySelected();
+  KeepListAndSettings();
 }
 
 void CMainDlg::OnDropFiles(int controlId, const platform::HandedFiles& files) {
   if (controlId == resource::playList) AppendFiles(files);
+  KeepListAndSettings();
 }

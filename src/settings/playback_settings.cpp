@@ -1,3 +1,10 @@
 #include "settings/playback_settings.h"
 
-PlaybackSettingsRecord PlaybackSettings{.repeat = false};
+PlaybackSettingsRecord PlaybackSettings{.repeat = false, .separationPercent = std::nullopt, .interpolate = false};
+
+SoundSettingsRecord MixingSoundSettings() {
+  SoundSettingsRecord mixing = SoundSettings;
+  if (PlaybackSettings.separationPercent) mixing.separationPercent = *PlaybackSettings.separationPercent;
+  mixing.interpolate = mixing.interpolate || PlaybackSettings.interpolate;
+  return mixing;
+}

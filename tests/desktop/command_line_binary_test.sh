@@ -61,6 +61,13 @@ expect_usage_error "an unknown option without a display"
 run_without_display -display :0 -style fusion --bogus song.mod
 expect_usage_error "an unknown option after Qt's options, without a display"
 
+# A separation out of range ends at once, with no display needed, saying why.
+run_without_display --separation 150 song.mod
+[ "$status" -eq 2 ] || fail "--separation 150 ended with $status: $(cat "$work/err")"
+grep -q "^The separation must be a whole number from 0 to 100, not '150'" "$work/err" ||
+  fail "--separation 150 does not say why: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "--separation 150 wrote to standard output: $(cat "$work/out")"
+
 # Qt's own option reaches Qt, which names the platform it cannot find, and is
 # no unknown option of the program's.
 run_without_display -platform no-such-platform

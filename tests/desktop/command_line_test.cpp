@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,6 +20,9 @@ struct RunCase {
   QStringList options;
   bool repeat;
   QStringList files = {};
+  std::optional<int> separation = std::nullopt;
+  bool interpolate = false;
+  bool noRestore = false;
 };
 
 void PrintTo(const RunCase& runCase, std::ostream* out) { *out << runCase.name; }
@@ -30,6 +34,9 @@ TEST_P(CommandLineRun, StartsThePlayerWithTheChoice) {
   ASSERT_TRUE(result.run.has_value()) << result.standardError.toStdString();
   EXPECT_EQ(result.run->repeat, GetParam().repeat);
   EXPECT_EQ(result.run->files, GetParam().files);
+  EXPECT_EQ(result.run->separationPercent, GetParam().separation);
+  EXPECT_EQ(result.run->interpolate, GetParam().interpolate);
+  EXPECT_EQ(result.run->noRestore, GetParam().noRestore);
   EXPECT_TRUE(result.standardOutput.isEmpty());
   EXPECT_TRUE(result.standardError.isEmpty());
 }
@@ -48,10 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "-qwindowtitle", "Songs", "-stylesheet", "dark.qss", "b.xm"},
                 true,
                 {"a.mod", "b.xm"}},
-        RunCase{"Qt option names after the separator",
-                {"--", "-platform", "offscreen"},
-                false,
-                {"-platform", "offscreen"}}),
+        RunCase{
+            "Qt option names after the separator", {"--", "-platform", "offscreen"}, false, {"-platform", "offscreen"}},
+        RunCase{"separation", {"--separation", "40"}, false, {}, 40},
+        RunCase{"separation after an equals sign", {"--separation=0"}, false, {}, 0},
+        RunCase{"separation at full", {"--separation", "100", "a.mod"}, false, {"a.mod"}, 100},
+        RunCase{"separation with a leading zero", {"--separation", "075"}, false, {}, 75},
+        RunCase{"the last separation counts", {"--separation", "10", "--separation", "90"}, false, {}, 90},
+        RunCase{"interpolate", {"--interpolate"}, false, {}, std::nullopt, true},
+        RunCase{"no restore", {"--no-restore", "a.mod"}, false, {"a.mod"}, std::nullopt, false, true},
+        RunCase{"every sound option with repeat",
+                {"--interpolate", "--separation", "50", "--repeat", "--no-restore", "b.xm"},
+                true,
+                {"b.xm"},
+                50,
+                true,
+                true}),
     [](const auto& testParam) {
       std::string name = testParam.param.name;
       std::replace(name.begin(), name.end(), ' ', '_');
@@ -65,8 +84,9 @@ TEST(CommandLine, HelpListsEveryOptionOnStandardOutputAndEnds) {
     EXPECT_FALSE(result.run.has_value());
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(result.standardOutput.startsWith(QStringLiteral("Usage: "))) << result.standardOutput.toStdString();
-    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("--repeat")));
-    EXPECT_TRUE(result.standardOutput.contains(QStringLiteral("--help")));
+    for (const char* listed : {"--repeat", "--help", "--separation <N>", "--interpolate", "--no-restore"}) {
+      EXPECT_TRUE(result.standardOutput.contains(QString::fromLatin1(listed))) << listed;
+    }
     EXPECT_TRUE(result.standardError.isEmpty());
   }
 }
@@ -137,6 +157,30 @@ TEST(CommandLine, UnknownOptionsGiveTheReasonAndTheUsageOnStandardErrorWithStatu
     EXPECT_TRUE(result.standardError.contains(QStringLiteral("Usage: ")));
     EXPECT_TRUE(result.standardError.contains(QStringLiteral("--repeat")));
   }
+}
+
+TEST(CommandLine, ASeparationOutsideNoughtToAHundredIsAUsageErrorThatSaysWhy) {
+  for (const QStringList& options :
+       {QStringList{"--separation", "101"}, QStringList{"--separation", "-1"}, QStringList{"--separation=50%"},
+        QStringList{"--separation", "half"}, QStringList{"--separation", " 5"}, QStringList{"--separation="},
+        QStringList{"--separation", "1e2"}, QStringList{"--separation", "4000000000"}}) {
+    SCOPED_TRACE(options.join(u' ').toStdString());
+    const CommandLineResult result = parseCommandLine(withProgramName(options));
+    EXPECT_FALSE(result.run.has_value());
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_TRUE(result.standardError.startsWith(QStringLiteral("The separation must be a whole number from 0 to 100")))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("Usage: ")));
+  }
+}
+
+TEST(CommandLine, ASeparationWithoutItsNumberIsAUsageError) {
+  const CommandLineResult result = parseCommandLine(withProgramName({QStringLiteral("--separation")}));
+  EXPECT_FALSE(result.run.has_value());
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_TRUE(result.standardError.contains(QStringLiteral("Missing value after '--separation'")))
+      << result.standardError.toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 //   one starts 600 ms after the first one's sound.
 // - steady.mod at C-2, loud for 20 positions of 64 rows (77 s), the note
 //   struck again at each one: a level that stays, for tests of the volume.
+// - bright.mod: a triangle wave of eight points at B-3, 3951 Hz, for 10 s:
+//   a sample played back slower than the mixing rate, whose sound the
+//   mixer's interpolation and low-pass filter change.
 // - with "seams" after the folder: seam-1.mod to seam-8.mod, of C-2 and G-2 in
 //   turn, loud up to their last row, of 40 to 64 rows of 60 ms (so that their
 //   ends fall at different points of the player's period). "seams" prints each
@@ -61,6 +64,19 @@ test_support::ModuleSpec steadySong(const char* name, int note) {
           .orders = std::vector<int>(positions, 0)};
 }
 
+// The note sounds once in channel 2, hard right in a ProTracker module, and
+// plays on over every position.
+test_support::ModuleSpec brightSong() {
+  test_support::Pattern pattern;
+  pattern.rows[0][0] = {.effect = test_support::effectSpeed, .parameter = 6};
+  pattern.rows[0][1] = {.note = 36, .sample = 1};
+  test_support::Pattern held;
+  return {.songName = "Bright song",
+          .samples = {{.name = "triangle", .waveform = test_support::Waveform::Triangle, .cycleBytes = 8}},
+          .patterns = {pattern, held},
+          .orders = {0, 1, 1, 1, 1, 1, 1, 1}};
+}
+
 bool writeSong(const std::filesystem::path& path, const test_support::ModuleSpec& song) {
   return test_support::writeFile(path, test_support::protrackerFile(song));
 }
@@ -93,6 +109,7 @@ int main(int argc, char** argv) {
   if (seams) return writeSeamSongs(folder) ? 0 : 1;
   const bool written = writeSong(folder / "low.mod", toneSong("Low song", lowNote)) &&
                        writeSong(folder / "high.mod", toneSong("High song", highNote)) &&
-                       writeSong(folder / "steady.mod", steadySong("Steady song", lowNote));
+                       writeSong(folder / "steady.mod", steadySong("Steady song", lowNote)) &&
+                       writeSong(folder / "bright.mod", brightSong());
   return written ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Template dialogs on the Qt backend: layout, the modal loop, keys, closing and mouse routing.
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,6 +192,27 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(QtDialog, EscapeEndsWithTheProgramsCancelResult) {
   EXPECT_EQ(runModal([&] { QTest::keyClick(dialog().focusWidget(), Qt::Key_Escape); }), IDCANCEL);
   EXPECT_EQ(log(), (Log{"initialise", "cancel"}));
+}
+
+// The right button and the menu key on the dialog ask for the window's menu.
+TEST_F(QtDialog, AContextMenuRequestReachesTheProgramAtItsClientPoint) {
+  events.peer = nullptr;
+  runModal([&] {
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(30, 220), dialog().mapToGlobal(QPoint(30, 220)));
+    QApplication::sendEvent(&dialog(), &byMouse);
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(5, 6), dialog().mapToGlobal(QPoint(5, 6)));
+    QApplication::sendEvent(&dialog(), &byKey);
+    // The menu key itself, on the focused control: the menu comes at the control's centre.
+    QWidget* focused = dialog().focusWidget();
+    ASSERT_NE(focused, nullptr);
+    const QPoint centre = focused->geometry().center();
+    QTest::keyClick(focused, Qt::Key_Menu);
+    log().push_back("expected menu " + std::to_string(centre.x()) + "," + std::to_string(centre.y()));
+    peer->end(0);
+  });
+  ASSERT_EQ(log().size(), 5u);
+  EXPECT_EQ((Log(log().begin(), log().begin() + 3)), (Log{"initialise", "menu 30,220", "menu 5,6"}));
+  EXPECT_EQ("expected " + log()[3], log()[4]) << "the menu key did not ask for the menu at the focused control";
 }
 
 TEST_F(QtDialog, ButtonClickReportsItsId) {

@@ -8,7 +8,7 @@
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
 // "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files), "tip 1004 3",
-// "accelerator 3".
+// "accelerator 3", "menu 10,20" (the popup menu asked for at a client point).
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -36,6 +36,9 @@ class RecordingEvents : public platform::DialogEvents {
     return tip == tips.end() ? std::u16string() : tip->second;
   }
   void acceleratorPressed(int command) override { log.push_back("accelerator " + std::to_string(command)); }
+  void contextMenuRequested(platform::Point client) override {
+    log.push_back("menu " + std::to_string(client.x) + "," + std::to_string(client.y));
+  }
 
   std::vector<std::string> log;
   std::map<int, std::u16string> tips;  // the list entries' tooltips, by index; none for the others

@@ -26,8 +26,9 @@ HeadlessProgramWindows::~HeadlessProgramWindows() {
   if (platform::windowSystem() == this) platform::installWindowSystem(nullptr);
 }
 
-int withMainWindow(platform::HeadlessWindowSystem& system, const MainWindowBody& body) {
+int withMainWindow(platform::HeadlessWindowSystem& system, const MainWindowBody& body, KeptStateStore* keptState) {
   CMainDlg dialog(nullptr);
+  dialog.m_keptState = keptState;
   bool ran = false;
   system.onNextDialog([&](platform::HeadlessDialog& window) {
     ran = true;

@@ -23,7 +23,9 @@ using MainWindowBody = std::function<void(CMainDlg&, platform::HeadlessDialog&)>
 // then ended with IDOK. Answers DoModal's result.
 // The main window takes the next dialog script itself: queue scripts for the
 // dialogs that body opens from inside body.
-int withMainWindow(platform::HeadlessWindowSystem& system, const MainWindowBody& body);
+// keptState, when given, is where the window keeps its list and settings, as the desktop gives it one.
+int withMainWindow(platform::HeadlessWindowSystem& system, const MainWindowBody& body,
+                   KeptStateStore* keptState = nullptr);
 
 // Centre of a strip cell in the main window's client pixels.
 platform::Point cellCentre(const CMainDlg& dialog, StripCell cell);

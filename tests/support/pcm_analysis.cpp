@@ -264,4 +264,30 @@ bool sameTone(double first, double second, double tolerance) {
   return std::abs(first - second) <= tolerance * std::max(first, second);
 }
 
+ChannelLevels channelLevels(const PcmRecording& recording, FrameRange range) {
+  double left = 0.0, right = 0.0, difference = 0.0;
+  const auto frames = recording.frames().subspan(range.begin, range.size());
+  for (const StereoFrame& frame : frames) {
+    left += double(frame.left) * frame.left;
+    right += double(frame.right) * frame.right;
+    const double apart = double(frame.left) - frame.right;
+    difference += apart * apart;
+  }
+  const double count = frames.empty() ? 1.0 : double(frames.size());
+  return {std::sqrt(left / count), std::sqrt(right / count), std::sqrt(difference / count)};
+}
+
+double roughness(const PcmRecording& recording, FrameRange range) {
+  double steps = 0.0, level = 0.0;
+  const auto frames = recording.frames().subspan(range.begin, range.size());
+  for (std::size_t i = 1; i < frames.size(); ++i) {
+    for (const auto channel : {&StereoFrame::left, &StereoFrame::right}) {
+      const double step = double(frames[i].*channel) - frames[i - 1].*channel;
+      steps += step * step;
+      level += double(frames[i].*channel) * (frames[i].*channel);
+    }
+  }
+  return level > 0.0 ? std::sqrt(steps / level) : 0.0;
+}
+
 }  // namespace test_support

@@ -111,4 +111,20 @@ std::vector<ToneStretch> mergeRepeatedTones(const std::vector<ToneStretch>& stre
 
 bool sameTone(double first, double second, double tolerance = 0.03);
 
+// Root-mean-square levels over range: each channel's, and that of left minus
+// right (0 when both channels carry the same sound).
+struct ChannelLevels {
+  double left = 0.0;
+  double right = 0.0;
+  double difference = 0.0;
+};
+
+ChannelLevels channelLevels(const PcmRecording& recording, FrameRange range);
+
+// The level of the steps from one frame to the next over the level of the
+// sound, both channels together: a sound without its highest partials, as
+// interpolation and low-pass filtering leave it, is smoother and scores lower.
+// 0 for silence.
+double roughness(const PcmRecording& recording, FrameRange range);
+
 }  // namespace test_support

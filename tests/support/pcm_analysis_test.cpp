@@ -189,4 +189,33 @@ TEST(PcmRecording, ReadsWholeLittleEndianFramesOfAByteRange) {
   EXPECT_FALSE(PcmRecording::fromFile(folder.path() / "missing.raw"));
 }
 
+TEST(ChannelLevels, TellOneSidedSoundFromSoundAlikeOnBothSides) {
+  const PcmRecording alike = recordingOf({{Wave::Square, 440.0, 100.0}});
+  const auto same = test_support::channelLevels(alike, alike.whole());
+  EXPECT_NEAR(same.left, 8000.0, 1.0);
+  EXPECT_NEAR(same.right, 8000.0, 1.0);
+  EXPECT_EQ(same.difference, 0.0);
+
+  std::vector<StereoFrame> rightOnly(alike.frames().begin(), alike.frames().end());
+  for (StereoFrame& frame : rightOnly) frame.left = 0;
+  const PcmRecording oneSided(std::move(rightOnly));
+  const auto apart = test_support::channelLevels(oneSided, oneSided.whole());
+  EXPECT_EQ(apart.left, 0.0);
+  EXPECT_NEAR(apart.difference, apart.right, 1e-9);
+}
+
+TEST(Roughness, IsHigherForSharpStepsThanForASmoothWaveOfTheSameTone) {
+  const PcmRecording square = recordingOf({{Wave::Square, 1000.0, 200.0}});
+  const PcmRecording triangle = recordingOf({{Wave::Triangle, 1000.0, 200.0}});
+  const PcmRecording sine = recordingOf({{Wave::Sine, 1000.0, 200.0}});
+  const double squareRoughness = test_support::roughness(square, square.whole());
+  const double triangleRoughness = test_support::roughness(triangle, triangle.whole());
+  const double sineRoughness = test_support::roughness(sine, sine.whole());
+  EXPECT_GT(squareRoughness, triangleRoughness);
+  EXPECT_GT(triangleRoughness, sineRoughness);
+  // A sine's steps are 2 pi f / rate of its level.
+  EXPECT_NEAR(sineRoughness, 2.0 * std::numbers::pi * 1000.0 / test_support::pcmFrameRate, 0.002);
+  EXPECT_EQ(test_support::roughness(recordingOf({silence(50.0)}), FrameRange{0, 100}), 0.0);
+}
+
 }  // namespace

@@ -10,6 +10,10 @@
 //   loomtune_pcm_check level FILE FROM_BYTE TO_BYTE
 //       "level L": the root mean square of the byte range's samples
 //   loomtune_pcm_check tones FILE
+//   loomtune_pcm_check channels FILE [FROM_BYTE]
+//       "channels LEFT RIGHT DIFFERENCE": the levels (RMS) over the sound from FROM_BYTE on
+//   loomtune_pcm_check roughness FILE [FROM_BYTE]
+//       "roughness R" over the sound from FROM_BYTE on: lower for a smoother sound
 //       "tone FROM TO HZ" for each stretch of one dominant tone
 //   loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...
 //       the recording holds songs of these tones in this order and nothing
@@ -77,6 +81,36 @@ int checkExtent(const PcmRecording& recording, std::size_t fromByte) {
   }
   printRange("sound", *extent);
   std::puts("");
+  return 0;
+}
+
+// The sound from the byte on, less its first and last 100 ms where a note starts and the sound fades.
+std::optional<FrameRange> steadySound(const PcmRecording& recording, std::size_t fromByte) {
+  const std::size_t fromFrame = (fromByte + test_support::pcmBytesPerFrame - 1) / test_support::pcmBytesPerFrame;
+  const auto extent = test_support::soundExtent(recording, {fromFrame, recording.frameCount()});
+  const std::size_t edge = millisecondsToFrames(100.0);
+  if (!extent || extent->size() <= 4 * edge) return std::nullopt;
+  return FrameRange{extent->begin + edge, extent->end - edge};
+}
+
+int checkChannels(const PcmRecording& recording, std::size_t fromByte) {
+  const auto sound = steadySound(recording, fromByte);
+  if (!sound) {
+    std::puts("silent");
+    return 1;
+  }
+  const auto levels = test_support::channelLevels(recording, *sound);
+  std::printf("channels %.1f %.1f %.1f\n", levels.left, levels.right, levels.difference);
+  return 0;
+}
+
+int checkRoughness(const PcmRecording& recording, std::size_t fromByte) {
+  const auto sound = steadySound(recording, fromByte);
+  if (!sound) {
+    std::puts("silent");
+    return 1;
+  }
+  std::printf("roughness %.4f\n", test_support::roughness(recording, *sound));
   return 0;
 }
 
@@ -176,6 +210,7 @@ int usage() {
       "       loomtune_pcm_check rate FILE FROM_BYTE TO_BYTE WALL_SECONDS\n"
       "       loomtune_pcm_check level FILE FROM_BYTE TO_BYTE\n"
       "       loomtune_pcm_check tones FILE\n"
+      "       loomtune_pcm_check channels|roughness FILE [FROM_BYTE]\n"
       "       loomtune_pcm_check songs FILE MIN_GAP_MS HZ[:LENGTH_MS]...\n"
       "       loomtune_pcm_check seams FILE MAX_SEAM_MS HZ:LENGTH_MS...\n",
       stderr);
@@ -199,10 +234,13 @@ int run(const std::string& command, const std::vector<std::string>& arguments) {
     return badUse;
   }
 
-  if (command == "extent" && arguments.size() <= 2) {
+  if ((command == "extent" || command == "channels" || command == "roughness") && arguments.size() <= 2) {
     const auto from = arguments.size() == 2 ? number(arguments[1].c_str()) : 0.0;
     if (!from) return usage();
-    return checkExtent(*recording, static_cast<std::size_t>(*from));
+    const auto start = static_cast<std::size_t>(*from);
+    if (command == "channels") return checkChannels(*recording, start);
+    if (command == "roughness") return checkRoughness(*recording, start);
+    return checkExtent(*recording, start);
   }
   if (command == "tones" && arguments.size() == 1) return checkTones(*recording);
   if (command == "level") {

@@ -185,6 +185,10 @@ void HeadlessDialog::click(Point client) {
   release(client);
 }
 
+void HeadlessDialog::rightClick(Point client) {
+  if (!ended_) events_.contextMenuRequested(client);
+}
+
 void HeadlessDialog::pressEnter() {
   if (ended_) return;
   const ControlPeer* focused = focusedId_ != 0 ? control(focusedId_) : nullptr;

@@ -38,6 +38,17 @@ std::optional<std::u16string> HeadlessWindowSystem::chooseFile(const FileChooser
   return path;
 }
 
+int HeadlessWindowSystem::popupMenu(const std::vector<MenuItem>& items) {
+  menus.push_back(items);
+  advance(modalDurationMs_);
+  if (menuAnswers_.empty()) return 0;
+  const int answer = menuAnswers_.front();
+  menuAnswers_.pop_front();
+  return answer;
+}
+
+void HeadlessWindowSystem::answerNextMenu(int itemId) { menuAnswers_.push_back(itemId); }
+
 std::uint32_t HeadlessWindowSystem::milliseconds() { return static_cast<std::uint32_t>(now_); }
 
 std::unique_ptr<Worker> HeadlessWindowSystem::startWorker(std::function<void()> task) {

@@ -40,11 +40,12 @@ class HeadlessDialog : public DialogPeer {
   void setAccelerators(const std::vector<Accelerator>& table) override { accelerators_ = table; }
 
   // The user's actions.
-  void press(Point client);    // left button down at a client point
-  void release(Point client);  // left button up
-  void click(Point client);    // press and release at the same point
-  void pressEnter();           // focused push button, else the default button, else OK handling
-  void pressEscape();          // cancel handling
+  void press(Point client);       // left button down at a client point
+  void release(Point client);     // left button up
+  void click(Point client);       // press and release at the same point
+  void rightClick(Point client);  // asks for the window's popup menu
+  void pressEnter();              // focused push button, else the default button, else OK handling
+  void pressEscape();             // cancel handling
   // The key with exactly these modifiers: its accelerator's command; false when it has none.
   bool pressKey(std::uint8_t modifiers, std::uint16_t key);
   void pressCloseButton();  // OK handling for a window with WS_EX_CAPTIONOKBTN, cancel handling otherwise
@@ -136,6 +137,8 @@ class HeadlessWindowSystem : public WindowSystem {
                                            DialogPeer* parent) override;
   int messageBox(const std::u16string& text, const std::u16string& caption) override;
   std::optional<std::u16string> chooseFile(const FileChooserRequest& request) override;
+  // Answers the next queued pick; none queued: the menu is closed with nothing picked.
+  int popupMenu(const std::vector<MenuItem>& items) override;
   std::uint32_t milliseconds() override;
   std::unique_ptr<Worker> startWorker(std::function<void()> task) override;
   // Queued until the window thread's loop runs: the next advance of the clock.
@@ -153,6 +156,9 @@ class HeadlessWindowSystem : public WindowSystem {
   // (recorded in messages) and answered as cancel. No answer queued: cancel.
   void answerNextFileDialog(std::optional<std::string> hostPath);
 
+  // Popup menus take the next answer: the id of the item the user picks (0: none).
+  void answerNextMenu(int itemId);
+
   // Every modal dialog, message box and file dialog "stays open" for this long
   // on the test clock, so timers tick inside their nested loops.
   void setModalDuration(unsigned milliseconds) { modalDurationMs_ = milliseconds; }
@@ -169,6 +175,7 @@ class HeadlessWindowSystem : public WindowSystem {
   std::vector<std::u16string> messages;          // texts of the message boxes shown, in order
   std::vector<std::u16string> messageCaptions;   // their captions
   std::vector<FileChooserRequest> fileRequests;  // every file dialog shown
+  std::vector<std::vector<MenuItem>> menus;      // every popup menu shown
   std::vector<int> dialogsShown;                 // template ids of the modal dialogs run, in order
   int unscriptedDialogs = 0;
 
@@ -180,6 +187,7 @@ class HeadlessWindowSystem : public WindowSystem {
 
   std::deque<DialogScript> dialogScripts_;
   std::deque<std::optional<std::string>> fileAnswers_;
+  std::deque<int> menuAnswers_;
   std::vector<HeadlessDialog*> openDialogs_;
   std::vector<HeadlessWorker*> workers_;
   std::deque<std::function<void()>> posted_;

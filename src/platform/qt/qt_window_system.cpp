@@ -1,7 +1,9 @@
 #include "platform/qt/qt_window_system.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -37,6 +39,18 @@ int QtWindowSystem::messageBox(const std::u16string& text, const std::u16string&
 std::optional<std::u16string> QtWindowSystem::chooseFile(const FileChooserRequest& request) {
   auto* owner = dynamic_cast<QtDialogPeer*>(request.owner);
   return chooseFileWithQt(*this, request, owner ? &owner->dialog() : QApplication::activeModalWidget());
+}
+
+int QtWindowSystem::popupMenu(const std::vector<MenuItem>& items) {
+  QMenu menu(QApplication::activeModalWidget());
+  for (const MenuItem& item : items) {
+    QAction* action = menu.addAction(toQString(item.text));
+    action->setData(item.id);
+    action->setCheckable(item.checkable);
+    action->setChecked(item.checked);
+  }
+  const QAction* picked = menu.exec(QCursor::pos());
+  return picked ? picked->data().toInt() : 0;
 }
 
 std::uint32_t QtWindowSystem::milliseconds() {

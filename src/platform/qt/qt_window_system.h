@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/backend.h"
 
@@ -42,6 +43,7 @@ class QtWindowSystem : public WindowSystem {
                                            DialogPeer* parent) override;
   int messageBox(const std::u16string& text, const std::u16string& caption) override;
   std::optional<std::u16string> chooseFile(const FileChooserRequest& request) override;
+  int popupMenu(const std::vector<MenuItem>& items) override;
   std::uint32_t milliseconds() override;
   void post(std::function<void()> task) override;
 

@@ -1,6 +1,7 @@
 #include "platform/qt/template_dialog.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -36,6 +37,13 @@ void TemplateDialog::accept() { events_.okRequested(); }
 void TemplateDialog::reject() { events_.cancelRequested(); }
 
 bool TemplateDialog::handleDialogKey(int key) {
+  // The keyboard's menu key, whichever control has the focus, as a right click on the dialog.
+  if (key == Qt::Key_Menu) {
+    const QWidget* focused = focusWidget();
+    const QPoint at = focused ? focused->geometry().center() : QPoint();
+    events_.contextMenuRequested({at.x(), at.y()});
+    return true;
+  }
   if (key == Qt::Key_Escape) {
     events_.cancelRequested();
     return true;
@@ -92,6 +100,12 @@ void TemplateDialog::closeEvent(QCloseEvent* event) {
   } else {
     events_.cancelRequested();
   }
+}
+
+// The right button and the menu key, on the dialog or on a control that has no menu of its own.
+void TemplateDialog::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  events_.contextMenuRequested({event->pos().x(), event->pos().y()});
 }
 
 }  // namespace platform

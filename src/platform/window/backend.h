@@ -33,6 +33,14 @@ inline constexpr unsigned TB_ENDTRACK = 8;
 
 enum class IconSize { Big, Small };
 
+// One line of a popup menu: a command the user can pick, ticked when it is on.
+struct MenuItem {
+  int id = 0;  // answered when picked; never 0
+  std::u16string text;
+  bool checkable = false;
+  bool checked = false;
+};
+
 class ControlPeer {
  public:
   virtual ~ControlPeer() = default;
@@ -91,6 +99,8 @@ class DialogEvents {
   // The tooltip of a list box's entry, asked when the pointer rests on it; empty for none.
   virtual std::u16string entryTip(int controlId, int index) = 0;
   virtual void acceleratorPressed(int command) = 0;
+  // The right button or the keyboard's menu key asked for the window's menu.
+  virtual void contextMenuRequested(Point client) { static_cast<void>(client); }
 };
 
 class DialogPeer {
@@ -126,6 +136,9 @@ class WindowSystem {
   virtual int messageBox(const std::u16string& text, const std::u16string& caption) = 0;
   // A modal file dialog; the picked path in the program's backslash form, or nothing.
   virtual std::optional<std::u16string> chooseFile(const FileChooserRequest& request) = 0;
+  // A popup menu under the pointer; the id of the item picked, or 0 when none
+  // was. A system without menus picks none.
+  virtual int popupMenu(const std::vector<MenuItem>& items);
   virtual std::uint32_t milliseconds() = 0;  // the time handed to timer callbacks
   // See worker.h. By default the task runs on a thread of its own, timed by the steady clock.
   virtual std::unique_ptr<Worker> startWorker(std::function<void()> task);

@@ -85,6 +85,7 @@ void Dialog::OnLButtonUp(unsigned, Point) {}
 void Dialog::OnHScroll(unsigned, unsigned, TrackBar*) {}
 void Dialog::OnCommand(int) {}
 void Dialog::OnDropFiles(int, const HandedFiles&) {}
+void Dialog::OnContextMenu(Point) {}
 
 std::u16string Dialog::OnGetEntryTip(int, int) { return {}; }
 void Dialog::OnAccelerator(int) {}
@@ -120,6 +121,7 @@ void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles
 
 std::u16string Dialog::entryTip(int controlId, int index) { return OnGetEntryTip(controlId, index); }
 void Dialog::acceleratorPressed(int command) { OnAccelerator(command); }
+void Dialog::contextMenuRequested(Point client) { OnContextMenu(client); }
 
 void Dialog::bindMember(int controlId, Control& member) {
   if (!peer_) return;

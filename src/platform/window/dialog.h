@@ -76,6 +76,7 @@ class Dialog : private DialogEvents {
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
   virtual std::u16string OnGetEntryTip(int controlId, int index);     // a list entry's tooltip; empty: none
   virtual void OnAccelerator(int command);
+  virtual void OnContextMenu(Point client);  // nothing by default
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -90,6 +91,7 @@ class Dialog : private DialogEvents {
   void filesDropped(int controlId, const HandedFiles& files) override;
   std::u16string entryTip(int controlId, int index) override;
   void acceleratorPressed(int command) override;
+  void contextMenuRequested(Point client) override;
 
   void bindMember(int controlId, Control& member);
   void unbindAll();

@@ -16,6 +16,8 @@ std::unique_ptr<Worker> WindowSystem::startWorker(std::function<void()> task) {
   return std::make_unique<ThreadWorker>(std::move(task));
 }
 
+int WindowSystem::popupMenu(const std::vector<MenuItem>&) { return 0; }
+
 std::unique_ptr<Worker> startWorker(std::function<void()> task) { return installed->startWorker(std::move(task)); }
 
 void postToWindowThread(std::function<void()> task) { installed->post(std::move(task)); }
