@@ -60,6 +60,13 @@ start_display() {
 }
 
 # Mouse at a point of the main window's client area.
+# Waits for the player's main window: its id in window, its place on the screen in window_x and window_y.
+find_main_window() {
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  window_x=$X
+  window_y=$Y
+}
 point_at() { xdotool mousemove "$((window_x + $1))" "$((window_y + $2))"; }
 click_at() { point_at "$1" "$2" && xdotool click 1; }
 

@@ -32,10 +32,7 @@ start_display
 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" QT_QPA_PLATFORM=xcb \
   "$loomtune" "$work/modules/long-name.s3m" >"$work/player.log" 2>&1 &
 player_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-window_x=$X
-window_y=$Y
+find_main_window
 wait_for_focus "$window"
 
 # The pointer moves onto the text and rests there; Qt asks for the tooltip

@@ -131,10 +131,7 @@ went_on=$(position_us)
 
 # The window's own keys, in the real window: the slider has the keyboard, and
 # its move is a seek the media controls hear of; C is the pause cell, which stops.
-window=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$window")"
-window_x=$X
-window_y=$Y
+find_main_window
 point_at 120 170
 wait_for_focus "$window"
 seeks_before=$(grep -c "Player.Seeked" "$work/monitor.log")

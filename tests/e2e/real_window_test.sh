@@ -29,10 +29,7 @@ start_player() {
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
     "$loomtune" >"$work/player.log" 2>&1 &
   player_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  window_x=$X
-  window_y=$Y
+  find_main_window
   wait_for_focus "$window"
 }
 

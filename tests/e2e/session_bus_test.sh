@@ -143,10 +143,7 @@ one_window_flow() {
 
   # Quit ends the program also while a dialog is open over the window.
   local window
-  window=$(xdotool search --onlyvisible --name '^Loomtune$' | head -n 1)
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  window_x=$X
-  window_y=$Y
+  find_main_window
   open_dialog click_play_list_cell 12 "^Open MOD or similar file$"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit with the add dialog open"

@@ -16,10 +16,7 @@ start_player() {
   SDL_AUDIODRIVER=$1 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "${player_priority[@]}" "$loomtune" \
     "${@:2}" >"$work/player.log" 2>&1 &
   player_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Loomtune$' | head -n 1) || fail "no main window"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  window_x=$X
-  window_y=$Y
+  find_main_window
 }
 
 player_runs() { kill -0 "$player_pid" 2>/dev/null; }
