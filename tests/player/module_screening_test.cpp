@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/scripted_wave_output.h"
 #include "player/module_library.h"
 #include "support/crafted_modules.h"
 #include "support/module_writer.h"
+#include "support/started_library.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -112,26 +112,14 @@ TEST(ModuleScreening, StepsAsideWhereALibraryHasTheFixes) {
 }
 
 // The library as the player starts it, on the scripted device.
-class ScreenedLoading : public ::testing::Test {
+class ScreenedLoading : public test_support::StartedLibrary {
  protected:
-  void SetUp() override {
-    platform::installWaveOutput(&output);
-    RegisterDriversAndLoaders();
-    md_mode |= DMODE_SOFT_MUSIC;
-    ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
-  }
-  void TearDown() override {
-    MikMod_Exit();
-    platform::installWaveOutput(nullptr);
-  }
-
   std::string write(const std::string& name, const Bytes& bytes) {
     const std::string path = folder.hostPath(name);
     EXPECT_TRUE(test_support::writeFile(path, bytes));
     return path;
   }
 
-  platform::ScriptedWaveOutput output;
   TemporaryFolder folder;
 };
 

@@ -10,30 +10,15 @@
 
 #include <string>
 
-#include "platform/audio/scripted_wave_output.h"
-#include "player/module_library.h"
 #include "player/module_screening.h"
+#include "support/started_library.h"
 
 namespace test_support {
 namespace {
 
 using ::testing::HasSubstr;
 
-class FormatWriters : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::installWaveOutput(&output);
-    RegisterDriversAndLoaders();
-    md_mode |= DMODE_SOFT_MUSIC;
-    ASSERT_EQ(MikMod_Init(""), 0) << MikMod_strerror(MikMod_errno);
-  }
-  void TearDown() override {
-    MikMod_Exit();
-    platform::installWaveOutput(nullptr);
-  }
-
-  platform::ScriptedWaveOutput output;
-};
+class FormatWriters : public test_support::StartedLibrary {};
 
 TEST_F(FormatWriters, WriteModulesThatTheirFormatsLoaderPlays) {
   for (const std::string& name : laidOutSeedNames()) {
