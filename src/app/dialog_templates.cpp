@@ -121,5 +121,6 @@ DialogTemplate aboutDialogTemplate() {
           control(IDC_STATIC, StaticText, programNameAndVersion, {47, 14, 63, 8}, labelStyle),
           control(IDC_STATIC, StaticText, u"A small player for tracker music", {7, 28, 124, 8}, SS_CENTER | WS_GROUP),
           control(IDC_STATIC, StaticText, u"Mixing by the MikMod sound library", {7, 47, 124, 8}, labelStyle),
+          control(IDC_STATIC, StaticText, u"Free software: GNU GPL 3 or later", {7, 66, 124, 8}, labelStyle),
       });
 }

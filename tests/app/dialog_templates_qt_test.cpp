@@ -93,6 +93,7 @@ const ShownTemplate shownTemplates[] = {
          {"QLabel", {82, 25, 110, 14}, "Loomtune v.1.2", true, false},
          {"QLabel", {12, 49, 217, 14}, "A small player for tracker music", true, false},
          {"QLabel", {12, 82, 217, 14}, "Mixing by the MikMod sound library", true, false},
+         {"QLabel", {12, 116, 217, 14}, "Free software: GNU GPL 3 or later", true, false},
      }},
 };
 
@@ -190,7 +191,7 @@ TEST_F(DialogTemplateShown, OnlyTheAboutBoxHasADefaultButton) {
     ASSERT_NE(ok, nullptr);
     EXPECT_TRUE(ok->isDefault());
     const std::vector<QWidget*> controls = controlsOf(dialog);
-    ASSERT_EQ(controls.size(), 5u);
+    ASSERT_EQ(controls.size(), 6u);
     auto* icon = qobject_cast<QLabel*>(controls[1]);
     ASSERT_NE(icon, nullptr);
     EXPECT_FALSE(icon->pixmap().isNull()) << "the program's icon";

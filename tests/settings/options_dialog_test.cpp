@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(EndedBy, AboutBox, ::testing::Values(AboutEnding::Enter
                            return std::string(testParam.param == AboutEnding::Enter ? "Enter" : "OkButton");
                          });
 
-TEST_F(OptionsDialog, AboutBoxShowsTheIconTheVersionAndTwoCreditLines) {
+TEST_F(OptionsDialog, AboutBoxShowsTheIconTheVersionTheCreditsAndTheLicence) {
   std::vector<platform::ControlTemplate> controls;
   int focus = 0;
   open([&](HeadlessDialog& options) {
@@ -325,7 +325,7 @@ TEST_F(OptionsDialog, AboutBoxShowsTheIconTheVersionAndTwoCreditLines) {
     options.pressEscape();
   });
 
-  ASSERT_EQ(controls.size(), 5u);
+  ASSERT_EQ(controls.size(), 6u);
   EXPECT_EQ(controls[0].id, platform::IDOK);
   EXPECT_EQ(controls[0].kind, platform::ControlKind::PushButton);
   EXPECT_EQ(controls[0].text, u"OK");
@@ -337,6 +337,7 @@ TEST_F(OptionsDialog, AboutBoxShowsTheIconTheVersionAndTwoCreditLines) {
     EXPECT_EQ(controls[line].kind, platform::ControlKind::StaticText);
     EXPECT_FALSE(controls[line].text.empty());
   }
+  EXPECT_EQ(controls[5].text, u"Free software: GNU GPL 3 or later");
 }
 
 }  // namespace
