@@ -158,7 +158,7 @@ TEST_F(PlaybackTest, SongNameBytesShowAsWindows1252) {
 
 TEST_F(PlaybackTest, FilesNamedOutsideAsciiPlay) {
   const std::string subfolder = "M\u00fasica \u65e5\u672c";
-  std::filesystem::create_directory(folder.path() / std::filesystem::u8path(subfolder));
+  std::filesystem::create_directory(folder.path() / test_support::utf8Path(subfolder));
   // The low bytes of U+0141 and U+0100 would name "A" and end the name.
   const std::vector<std::string> names = {"caf\u00e9.mod", "\u0141\u00f3d\u017a.mod", "\u65e5\u672c.mod", "\u0100.mod"};
   std::vector<std::string> paths;

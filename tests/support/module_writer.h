@@ -117,6 +117,9 @@ std::vector<std::uint8_t> multiTrackerFile(const ModuleSpec& module);
 // Oktalyzer OKT files: 4 to 8 channels, patterns of 1 to 128 rows, no effects.
 std::vector<std::uint8_t> oktalyzerFile(const ModuleSpec& module);
 
+// The host path of a UTF-8 file name, as the program's own paths are.
+std::filesystem::path utf8Path(const std::string& name);
+
 // Writes bytes to a host path; false when the file cannot be written.
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -20,7 +20,7 @@ PlayerFixture::~PlayerFixture() {
 void PlayerFixture::shutDownLibrary() { test_support::shutDownLibrary(); }
 
 std::string PlayerFixture::writeModule(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
-  const std::filesystem::path path = folder.path() / std::filesystem::u8path(fileName);
+  const std::filesystem::path path = folder.path() / test_support::utf8Path(fileName);
   EXPECT_TRUE(test_support::writeFile(path, bytes)) << fileName;
   return path.string();
 }
