@@ -57,8 +57,13 @@ test: format-check build sanitized-build
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The sources keep clang-format 14's layout; other versions lay some lines out
+# otherwise, so the check runs with 14 only. FORMAT_STRICT=1 (CI) fails without it.
+FORMATTER = $(shell command -v clang-format-14)
 format-check: test-setup
-	@clang-format --dry-run --Werror $(FORMATTED)
+	@if [ -n "$(FORMATTER)" ]; then $(FORMATTER) --dry-run --Werror $(FORMATTED); \
+	elif [ "$(FORMAT_STRICT)" = 1 ]; then echo "format check: clang-format-14 is not installed" >&2; exit 1; \
+	else echo "format check skipped: it needs clang-format 14, which this release does not ship"; fi
 
 install: player
 	cmake --install $(BUILD_DIR)

@@ -20,8 +20,8 @@ package_packages=(
 
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev  # the fuzz target
-  clang-format  # make test checks the format of the sources
+  clang  # the fuzz target, with the sanitizer runtime of its version (below)
+  clang-format  # make test checks the format of the sources, with clang-format 14 where it is shipped
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
   playerctl  # a media-controls client of its own, for the media player interface
@@ -36,13 +36,28 @@ test_packages=(
   pulseaudio pulseaudio-utils pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon
 )
 
+# The package that holds clang's libFuzzer and sanitizer runtime is named by clang's
+# version, which differs by release (14 on Debian 12, 19 on 13).
+clang_runtime_package() {
+  local version
+  version=$(apt-cache depends clang 2>/dev/null | sed -n 's/^ *Depends: clang-\([0-9][0-9]*\)$/\1/p' | head -n 1)
+  echo "libclang-rt-${version:-14}-dev"
+}
+
+# A package this release ships, or nothing.
+if_shipped() {
+  if apt-cache show "$1" >/dev/null 2>&1; then echo "$1"; fi
+}
+
 packages=("${player_packages[@]}")
 with_tests=false
 case "${1:-}" in
   "") ;;
   --package) packages+=("${package_packages[@]}") ;;
   --tests)
-    packages+=("${package_packages[@]}" "${test_packages[@]}")
+    packages+=("${package_packages[@]}" "${test_packages[@]}" "$(clang_runtime_package)")
+    # The one formatter version whose layout the sources keep.
+    packages+=($(if_shipped clang-format-14))
     with_tests=true
     ;;
   *)
