@@ -144,7 +144,9 @@ std::string multiTrackerRefusal(Bytes file) {
 bool isOktalyzer(Bytes file) { return hasText(file, 0, "OKTASONG"); }
 
 struct OktalyzerSong {
-  std::size_t patterns = 0;
+  std::size_t channels = 4;
+  std::size_t patterns = 0;  // as SLEN announces them
+  std::size_t patternBodies = 0;
   std::size_t positions = 0;
   Bytes orders;
   std::string patternBodyRefusal;  // of the first pattern body that reaches the fault
@@ -168,22 +170,20 @@ std::string oktalyzerPatternRefusal(Bytes body, std::size_t length, std::size_t 
 
 OktalyzerSong oktalyzerSong(Bytes file) {
   OktalyzerSong song;
-  std::size_t channels = 4;
-  std::size_t pattern = 0;
   for (std::size_t at = 8; file.size() - at >= 8;) {
     const std::size_t length = bigEndian32(file, at + 4);
     const Bytes body = file.subspan(at + 8, std::min(length, file.size() - at - 8));
     if (hasText(file, at, "CMOD") && body.size() >= 8) {
-      channels = 4;
-      for (std::size_t word = 0; word < 4; ++word) channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
+      song.channels = 4;
+      for (std::size_t word = 0; word < 4; ++word) song.channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
     }
     if (hasText(file, at, "SLEN") && body.size() >= 2) song.patterns = bigEndian16(body, 0);
     if (hasText(file, at, "PLEN") && body.size() >= 2) song.positions = bigEndian16(body, 0);
     if (hasText(file, at, "PATT")) song.orders = body;
     if (hasText(file, at, "PBOD") && song.patternBodyRefusal.empty()) {
-      song.patternBodyRefusal = oktalyzerPatternRefusal(body, length, pattern, channels);
+      song.patternBodyRefusal = oktalyzerPatternRefusal(body, length, song.patternBodies, song.channels);
     }
-    if (hasText(file, at, "PBOD")) ++pattern;
+    if (hasText(file, at, "PBOD")) ++song.patternBodies;
     if (length > file.size() - at - 8) break;
     at += 8 + length;
   }
@@ -191,6 +191,24 @@ OktalyzerSong oktalyzerSong(Bytes file) {
 }
 
 std::string oktalyzerPatternBodyRefusal(Bytes file) { return oktalyzerSong(file).patternBodyRefusal; }
+
+// The library counts the tracks, the announced patterns times the channels,
+// in 16 bits, makes room for that many, and stores the tracks of each pattern
+// body it reads: past the room once the count wraps. A file announcing more
+// patterns than it holds bodies for is refused too: that is how a small file
+// makes the count wrap.
+std::string oktalyzerTrackCountRefusal(Bytes file) {
+  constexpr std::size_t maxTracks = 0xFFFF;
+  const OktalyzerSong song = oktalyzerSong(file);
+  if (song.patterns * song.channels > maxTracks) {
+    return "it announces " + number(song.patterns) + " patterns of " + number(song.channels) + " channels, more than " +
+           number(maxTracks) + " tracks";
+  }
+  if (song.patterns > song.patternBodies) {
+    return "it announces " + number(song.patterns) + " patterns and holds " + number(song.patternBodies);
+  }
+  return {};
+}
 
 // The library plays a position's pattern without asking whether the file holds it.
 std::string oktalyzerPositionRefusal(Bytes file) {
@@ -269,6 +287,7 @@ constexpr LoaderFaultCheck loaderFaultChecks[] = {
     {isUnrealPackage, embeddedFastTrackerRefusal, "reads freed memory there", neverFixed},
     {isMultiTracker, multiTrackerRefusal, "reads out of bounds there", firstFixedLibraryVersion},
     {isOktalyzer, oktalyzerPatternBodyRefusal, "overflows its heap there", firstFixedLibraryVersion},
+    {isOktalyzer, oktalyzerTrackCountRefusal, "overflows its heap there", firstFixedLibraryVersion},
     {isOktalyzer, oktalyzerPositionRefusal, "reads freed memory there", neverFixed},
     {isGeneralDigiMusic, generalDigiMusicRefusal, "reads out of bounds there", neverFixed},
     {isStmik, stmikRefusal, "reads out of bounds there", neverFixed},

@@ -75,6 +75,15 @@ Bytes withPatternBody(const Bytes& file, unsigned rows, unsigned heldRows, unsig
   return out;
 }
 
+// The OKT file with its SLEN chunk announcing `patterns` patterns, whatever
+// pattern bodies it holds.
+Bytes withPatternCount(Bytes file, unsigned patterns) {
+  const std::size_t count = firstChunk(file, "SLEN") + 8;
+  file.at(count) = static_cast<std::uint8_t>(patterns >> 8);
+  file.at(count + 1) = static_cast<std::uint8_t>(patterns);
+  return file;
+}
+
 // A DSIK file: RIFF form DSMF with its SONG chunk, and no instruments or patterns.
 Bytes dsikFile() {
   Bytes song;
@@ -155,6 +164,12 @@ std::vector<CraftedModule> craftedModules() {
        false},
       {"okt-rows-wrapping", ".okt", "far more than Oktalyzer", withPatternBody(oktalyzer, 0xFFFF, 64, 8), oktalyzer,
        false},
+      // 8193 patterns of 8 channels are 65544 tracks, 8 in 16 bits: the
+      // second pattern body's tracks go past the 8 the library makes room for.
+      {"okt-track-count-wrapping", ".okt", "8193 patterns of 8 channels", withPatternCount(oktalyzer, 8193), oktalyzer,
+       true},
+      {"okt-patterns-past-bodies", ".okt", "announces 3 patterns and holds 2", withPatternCount(oktalyzer, 3),
+       oktalyzer, false},
       {"okt-position-past-patterns", ".okt", "position 1 plays pattern 255 of 2", withOrder(oktalyzer, 1, 255),
        oktalyzer, true},
       {"xm-instrument-past-last", ".xm", "pattern 1 plays instrument 3 of 2",
