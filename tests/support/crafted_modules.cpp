@@ -127,15 +127,29 @@ ModuleSpec withStrayInstrument(ModuleSpec song) {
   return song;
 }
 
+// Where the second order of a generated module lies, as its format's public
+// description places the order list.
+std::size_t secondOrder(const std::string& seedName, const Bytes& file) {
+  if (seedName.ends_with(".gdm")) return littleEndian32(file, 118) + 1;
+  if (seedName.ends_with(".stx")) return littleEndian16(file, 36) * 16 + 32 + 5;
+  if (seedName.ends_with(".mtm")) return 66 + 37 * std::size_t{file.at(30)} + 1;
+  if (seedName.ends_with("-asylum.amf")) return 38 + 1;
+  if (seedName.ends_with(".far")) return 98 + littleEndian16(file, 96) + 1;
+  if (seedName.ends_with(".med")) {
+    const std::size_t song =
+        std::size_t{file.at(8)} << 24 | std::size_t{file.at(9)} << 16 | std::size_t{file.at(10)} << 8 | file.at(11);
+    return song + 63 * 8 + 4 + 1;
+  }
+  // UltraTracker, version 4: 66 bytes a sample header.
+  const std::size_t samples = 48 + 32 * std::size_t{file.at(47)};
+  return samples + 1 + 66 * std::size_t{file.at(samples)} + 1;
+}
+
 }  // namespace
 
-// A GDM order list starts where the header's offset at 118 says, one byte an
-// order; an STX one 32 bytes after the paragraph named at 36, five bytes an order.
 Bytes withSecondOrder(const std::string& seedName, std::uint8_t pattern) {
-  Bytes file = laidOutModule(seedName).bytes;
-  const bool stmik = seedName.ends_with(".stx");
-  const std::size_t orders = stmik ? littleEndian16(file, 36) * 16 + 32 : littleEndian32(file, 118);
-  file.at(orders + (stmik ? 5 : 1)) = pattern;
+  Bytes file = seedName == "generated.mtm" ? fullMultiTrackerFile() : laidOutModule(seedName).bytes;
+  file.at(secondOrder(seedName, file)) = pattern;
   return file;
 }
 
@@ -179,6 +193,16 @@ std::vector<CraftedModule> craftedModules() {
        laidOutModule("generated.gdm").bytes, true},
       {"stx-order-past-patterns", ".stx", "order 1 plays pattern 100 of 2", withSecondOrder("generated.stx", 100),
        laidOutModule("generated.stx").bytes, true},
+      {"mtm-order-past-patterns", ".mtm", "order 1 plays pattern 100 of 2", withSecondOrder("generated.mtm", 100),
+       wellFormedMultiTracker, true},
+      {"asylum-order-past-patterns", ".amf", "order 1 plays pattern 100 of 2",
+       withSecondOrder("generated-asylum.amf", 100), laidOutModule("generated-asylum.amf").bytes, true},
+      {"far-order-past-patterns", ".far", "order 1 plays pattern 100, which the file does not hold",
+       withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, true},
+      {"med-order-past-patterns", ".med", "order 1 plays pattern 100 of 2", withSecondOrder("generated.med", 100),
+       laidOutModule("generated.med").bytes, true},
+      {"ult-order-past-patterns", ".ult", "order 1 plays pattern 100 of 2", withSecondOrder("generated.ult", 100),
+       laidOutModule("generated.ult").bytes, true},
       {"dsm", ".dsm", "DSIK", dsikFile(), {}, false},
       {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, false},
   };
