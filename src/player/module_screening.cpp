@@ -3,20 +3,14 @@
 #include <mikmod.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-// Every signature below lies within the file's first bytes.
-constexpr std::size_t signatureBytes = 80;
 
 bool hasText(Bytes file, std::size_t at, std::string_view text) {
   return file.size() >= at + text.size() &&
@@ -394,23 +388,6 @@ constexpr LoaderFaultCheck loaderFaultChecks[] = {
     {isDsik, dsikRefusal, "overflows its heap on some", firstFixedLibraryVersion},
     {isImagoOrpheus, imagoOrpheusRefusal, "reads out of bounds on some", firstFixedLibraryVersion}};
 
-bool isOfCheckedFormat(Bytes file) {
-  return std::any_of(std::begin(loaderFaultChecks), std::end(loaderFaultChecks),
-                     [&](const LoaderFaultCheck& check) { return check.isOfFormat(file); });
-}
-
-// The whole file when its first bytes name a checked format; otherwise (or
-// when it cannot be read) nothing, which passes.
-std::vector<std::uint8_t> checkedFileBytes(const char* fileName) {
-  std::ifstream stream(fileName, std::ios::binary);
-  std::vector<std::uint8_t> head(signatureBytes);
-  stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(stream.gcount()));
-  if (!isOfCheckedFormat(head)) return {};
-  head.insert(head.end(), std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return head;
-}
-
 std::string versionText(long version) {
   const auto part = [&](int shift) { return number(static_cast<std::size_t>(version >> shift & 0xFF)); };
   return part(16) + "." + part(8) + "." + part(0);
@@ -426,13 +403,6 @@ std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersio
     }
   }
   return {};
-}
-
-bool passesModuleScreening(const char* fileName, RefusalReport report) {
-  const std::string refusal = moduleRefusal(checkedFileBytes(fileName), MikMod_GetVersion());
-  if (refusal.empty()) return true;
-  if (report == RefusalReport::Tell) std::fprintf(stderr, "loomtune: not playing %s: %s\n", fileName, refusal.c_str());
-  return false;
 }
 
 void registerScreenedLoaders() {

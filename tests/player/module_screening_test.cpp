@@ -159,12 +159,6 @@ TEST_F(ScreenedLoading, AWellFormedFileLoadsWithoutAWord) {
   }
 }
 
-TEST_F(ScreenedLoading, AFileThatCannotBeReadIsLeftToTheLibrary) {
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(passesModuleScreening(folder.hostPath("missing.it").c_str()));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-}
-
 // In a process of its own (each test is): the loaders are registered once.
 TEST(ScreenedLoaders, AreEveryLoaderButDsikAndImagoOrpheus) {
   registerScreenedLoaders();
