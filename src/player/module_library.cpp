@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "driver/winwave_driver.h"
 #include "platform/system/paths.h"

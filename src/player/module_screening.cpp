@@ -3,7 +3,6 @@
 #include <mikmod.h>
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
