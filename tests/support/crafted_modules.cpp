@@ -141,6 +141,7 @@ std::size_t secondOrder(const std::string& seedName, const Bytes& file) {
     return song + 63 * 8 + 4 + 1;
   }
   // UltraTracker, version 4: 66 bytes a sample header.
+  module_bytes::require(seedName.ends_with(".ult"), seedName, "a second order that the test support can find");
   const std::size_t samples = 48 + 32 * std::size_t{file.at(47)};
   return samples + 1 + 66 * std::size_t{file.at(samples)} + 1;
 }
