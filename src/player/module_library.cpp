@@ -83,16 +83,23 @@ bool readAll(int descriptor, std::size_t expected, ModuleBytes& bytes) {
   return true;
 }
 
+const char notRegular[] = "it is not a regular file";
+
 // Opened without waiting, and read without waiting: a FIFO, a device or a
 // file like /proc/kmsg would hold the window thread for good. Only a regular
-// file (or a link to one) of a module's size is read; its size is taken
-// from what was opened, so the file read is the file measured.
+// file (or a link to one) of a module's size is read. A FIFO or a device is
+// not even opened, as opening one does something (a writer waiting on a FIFO
+// goes on); what is opened is looked at again, and its size taken from it,
+// so the file read is the file measured.
 FileRead readModuleBytes(const char* fileName) {
+  struct stat named;
+  if (::stat(fileName, &named) != 0) return refused(std::strerror(errno));
+  if (!S_ISREG(named.st_mode)) return refused(notRegular);
   const OpenFile file(::open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.descriptor() < 0) return refused(std::strerror(errno));
   struct stat status;
   if (::fstat(file.descriptor(), &status) != 0) return refused(std::strerror(errno));
-  if (!S_ISREG(status.st_mode)) return refused("it is not a regular file");
+  if (!S_ISREG(status.st_mode)) return refused(notRegular);
   // An empty file holds no module. The kernel's own files (/proc/kmsg) show a
   // size of 0 whatever they hold, and are not read at all.
   if (status.st_size == 0) return refused("it is empty");
