@@ -1,16 +1,19 @@
 #include "player/module_library.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "driver/winwave_driver.h"
 #include "platform/system/paths.h"
@@ -35,12 +38,83 @@ void RegisterLoadersOnce() {
   MikMod_free(registered);
 }
 
-// The library opens what it is given and waits there: a FIFO with no writer
-// would hold the window thread for good. Only a regular file (or a link to
-// one) can hold a module.
-bool isRegularFile(const char* fileName) {
+// The bytes of a module file, or why there are none.
+struct FileRead {
+  ModuleBytes bytes;
+  std::string refusal;
+};
+
+FileRead refused(std::string why) { return {{}, std::move(why)}; }
+
+std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// Closes the descriptor it was given, if one was opened.
+class OpenFile {
+ public:
+  explicit OpenFile(int opened) : descriptor_(opened) {}
+  ~OpenFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  int descriptor() const { return descriptor_; }
+
+ private:
+  const int descriptor_;
+};
+
+// Reads what the descriptor holds, up to one byte past the limit, starting
+// with room for the size expected and one byte more, which finds the end in
+// one read; false on an error, a read that would wait among them.
+bool readAll(int descriptor, std::size_t expected, ModuleBytes& bytes) {
+  constexpr std::size_t chunk = 64 * 1024;
+  bytes.resize(std::min(expected, moduleFileLimit) + 1);
+  std::size_t held = 0;
+  while (held <= moduleFileLimit) {
+    if (held == bytes.size()) bytes.resize(std::min(held + chunk, moduleFileLimit + 1));
+    const ssize_t count = ::read(descriptor, bytes.data() + held, bytes.size() - held);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return false;
+    if (count == 0) break;
+    held += static_cast<std::size_t>(count);
+  }
+  bytes.resize(held);
+  return true;
+}
+
+const char notRegular[] = "it is not a regular file";
+
+// Opened without waiting, and read without waiting: a FIFO, a device or a
+// file like /proc/kmsg would hold the window thread for good. Only a regular
+// file (or a link to one) of a module's size is read. A FIFO or a device is
+// not even opened, as opening one does something (a writer waiting on a FIFO
+// goes on); what is opened is looked at again, and its size taken from it,
+// so the file read is the file measured.
+FileRead readModuleBytes(const char* fileName) {
+  struct stat named;
+  if (::stat(fileName, &named) != 0) return refused(std::strerror(errno));
+  if (!S_ISREG(named.st_mode)) return refused(notRegular);
+  const OpenFile file(::open(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.descriptor() < 0) return refused(std::strerror(errno));
   struct stat status;
-  return ::stat(fileName, &status) == 0 && S_ISREG(status.st_mode);
+  if (::fstat(file.descriptor(), &status) != 0) return refused(std::strerror(errno));
+  if (!S_ISREG(status.st_mode)) return refused(notRegular);
+  // An empty file holds no module. The kernel's own files (/proc/kmsg) show a
+  // size of 0 whatever they hold, and are not read at all.
+  if (status.st_size == 0) return refused("it is empty");
+  const std::string tooLarge = "it is larger than the " + megabytes(moduleFileLimit) + " a module file may have";
+  if (static_cast<std::uintmax_t>(status.st_size) > moduleFileLimit) return refused(tooLarge);
+  FileRead read;
+  if (!readAll(file.descriptor(), static_cast<std::size_t>(status.st_size), read.bytes)) {
+    return refused(std::strerror(errno));
+  }
+  if (read.bytes.size() > moduleFileLimit) return refused(tooLarge);
+  return read;
+}
+
+std::string screeningRefusal(const ModuleBytes& bytes) {
+  return moduleRefusal({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, MikMod_GetVersion());
 }
 
 // The library keeps the driver it chose at its first start. While that is the
@@ -135,11 +209,12 @@ bool RestartLibrary(MODULE*& module) {
 }
 
 ModuleBytes ReadModuleFile(const char* fileName, RefusalReport report) {
-  if (!isRegularFile(fileName) || !passesModuleScreening(fileName, report)) return {};
-  std::ifstream file(fileName, std::ios::binary);
-  ModuleBytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return {};
-  return bytes;
+  FileRead read = readModuleBytes(fileName);
+  if (read.refusal.empty()) read.refusal = screeningRefusal(read.bytes);
+  if (read.refusal.empty()) return std::move(read.bytes);
+  if (report == RefusalReport::Tell)
+    std::fprintf(stderr, "loomtune: not playing %s: %s\n", fileName, read.refusal.c_str());
+  return {};
 }
 
 MODULE* LoadModule(const ModuleBytes& bytes) {

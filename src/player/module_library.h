@@ -2,6 +2,7 @@
 
 #include <mikmod.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -42,12 +43,18 @@ bool RestartLibrary(MODULE*& module);
 // the library down.
 void ShutDownLibrary(MODULE*& module);
 
+// The largest module file read: the largest real modules are tens of megabytes.
+inline constexpr std::size_t moduleFileLimit = std::size_t{128} << 20;
+
 // A module file's bytes, read whole so that loading them never waits on a disk.
 using ModuleBytes = std::vector<char>;
 
-// Empty when the file is missing, unreadable or not a regular file (a FIFO
-// would hold the reader for good), or refused by the screening for the
-// library's loader faults (module_screening.h), which says why when told to.
+// The file's bytes, read once; the screening for the library's loader faults
+// (module_screening.h) has passed these very bytes, and these are what the
+// library loads. Empty, with one line on stderr saying why when told to,
+// when the file cannot be opened, is not a regular file (a FIFO, a device),
+// is empty or larger than moduleFileLimit, cannot be read without waiting,
+// or is refused by the screening.
 ModuleBytes ReadModuleFile(const char* fileName, RefusalReport report = RefusalReport::Tell);
 
 // The module in the bytes, with at most 64 channels and the curious flag off,

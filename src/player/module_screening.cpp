@@ -3,20 +3,13 @@
 #include <mikmod.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
-
-// Every signature below lies within the file's first bytes.
-constexpr std::size_t signatureBytes = 80;
 
 bool hasText(Bytes file, std::size_t at, std::string_view text) {
   return file.size() >= at + text.size() &&
@@ -144,7 +137,9 @@ std::string multiTrackerRefusal(Bytes file) {
 bool isOktalyzer(Bytes file) { return hasText(file, 0, "OKTASONG"); }
 
 struct OktalyzerSong {
-  std::size_t patterns = 0;
+  std::size_t channels = 4;
+  std::size_t patterns = 0;  // as SLEN announces them
+  std::size_t patternBodies = 0;
   std::size_t positions = 0;
   Bytes orders;
   std::string patternBodyRefusal;  // of the first pattern body that reaches the fault
@@ -168,22 +163,20 @@ std::string oktalyzerPatternRefusal(Bytes body, std::size_t length, std::size_t 
 
 OktalyzerSong oktalyzerSong(Bytes file) {
   OktalyzerSong song;
-  std::size_t channels = 4;
-  std::size_t pattern = 0;
   for (std::size_t at = 8; file.size() - at >= 8;) {
     const std::size_t length = bigEndian32(file, at + 4);
     const Bytes body = file.subspan(at + 8, std::min(length, file.size() - at - 8));
     if (hasText(file, at, "CMOD") && body.size() >= 8) {
-      channels = 4;
-      for (std::size_t word = 0; word < 4; ++word) channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
+      song.channels = 4;
+      for (std::size_t word = 0; word < 4; ++word) song.channels += bigEndian16(body, 2 * word) != 0 ? 1 : 0;
     }
     if (hasText(file, at, "SLEN") && body.size() >= 2) song.patterns = bigEndian16(body, 0);
     if (hasText(file, at, "PLEN") && body.size() >= 2) song.positions = bigEndian16(body, 0);
     if (hasText(file, at, "PATT")) song.orders = body;
     if (hasText(file, at, "PBOD") && song.patternBodyRefusal.empty()) {
-      song.patternBodyRefusal = oktalyzerPatternRefusal(body, length, pattern, channels);
+      song.patternBodyRefusal = oktalyzerPatternRefusal(body, length, song.patternBodies, song.channels);
     }
-    if (hasText(file, at, "PBOD")) ++pattern;
+    if (hasText(file, at, "PBOD")) ++song.patternBodies;
     if (length > file.size() - at - 8) break;
     at += 8 + length;
   }
@@ -191,6 +184,24 @@ OktalyzerSong oktalyzerSong(Bytes file) {
 }
 
 std::string oktalyzerPatternBodyRefusal(Bytes file) { return oktalyzerSong(file).patternBodyRefusal; }
+
+// The library counts the tracks, the announced patterns times the channels,
+// in 16 bits, makes room for that many, and stores the tracks of each pattern
+// body it reads: past the room once the count wraps. A file announcing more
+// patterns than it holds bodies for is refused too: that is how a small file
+// makes the count wrap.
+std::string oktalyzerTrackCountRefusal(Bytes file) {
+  constexpr std::size_t maxTracks = 0xFFFF;
+  const OktalyzerSong song = oktalyzerSong(file);
+  if (song.patterns * song.channels > maxTracks) {
+    return "it announces " + number(song.patterns) + " patterns of " + number(song.channels) + " channels, more than " +
+           number(maxTracks) + " tracks";
+  }
+  if (song.patterns > song.patternBodies) {
+    return "it announces " + number(song.patterns) + " patterns and holds " + number(song.patternBodies);
+  }
+  return {};
+}
 
 // The library plays a position's pattern without asking whether the file holds it.
 std::string oktalyzerPositionRefusal(Bytes file) {
@@ -204,16 +215,25 @@ std::string oktalyzerPositionRefusal(Bytes file) {
   return {};
 }
 
+// Where a format's order list lies, and what its orders may name.
+struct OrderList {
+  std::size_t at = 0;             // the first order
+  std::size_t orders = 0;         // how many the song plays
+  std::size_t stride = 1;         // bytes from one order to the next
+  std::size_t patterns = 0;       // how many the file holds
+  std::size_t firstMarker = 256;  // orders from here on mark the list, naming no pattern
+};
+
 // Orders 254 and 255 are the markers of Scream Tracker's order lists (skip,
 // end), which General DigiMusic and STMIK files carry over.
-bool isOrderMarker(std::size_t order) { return order >= 254; }
+constexpr std::size_t screamTrackerMarkers = 254;
 
 // The library plays an order's pattern without asking whether the file holds it.
-std::string orderRefusal(Bytes file, std::size_t at, std::size_t orders, std::size_t stride, std::size_t patterns) {
-  for (std::size_t order = 0; order < orders && at + order * stride < file.size(); ++order) {
-    const std::size_t pattern = file[at + order * stride];
-    if (!isOrderMarker(pattern) && pattern >= patterns) {
-      return "order " + number(order) + " plays pattern " + number(pattern) + " of " + number(patterns);
+std::string orderRefusal(Bytes file, const OrderList& list) {
+  for (std::size_t order = 0; order < list.orders && list.at + order * list.stride < file.size(); ++order) {
+    const std::size_t pattern = file[list.at + order * list.stride];
+    if (pattern < list.firstMarker && pattern >= list.patterns) {
+      return "order " + number(order) + " plays pattern " + number(pattern) + " of " + number(list.patterns);
     }
   }
   return {};
@@ -227,7 +247,10 @@ bool isGeneralDigiMusic(Bytes file) { return hasText(file, 0, "GDM\xFE") && hasT
 std::string generalDigiMusicRefusal(Bytes file) {
   constexpr std::size_t countsEnd = 128;
   if (file.size() < countsEnd) return {};
-  return orderRefusal(file, littleEndian32(file, 118), std::size_t{file[122]} + 1, 1, std::size_t{file[127]} + 1);
+  return orderRefusal(file, {.at = littleEndian32(file, 118),
+                             .orders = std::size_t{file[122]} + 1,
+                             .patterns = std::size_t{file[127]} + 1,
+                             .firstMarker = screamTrackerMarkers});
 }
 
 // STMIK: "SCRM" at 60; the pattern and order counts at 48 and 52, and the
@@ -238,8 +261,91 @@ bool isStmik(Bytes file) { return hasText(file, 60, "SCRM"); }
 std::string stmikRefusal(Bytes file) {
   constexpr std::size_t headerBytes = 64, orderBytes = 5;
   if (file.size() < headerBytes) return {};
-  const std::size_t orders = std::size_t{littleEndian16(file, 36)} * 16 + 32;
-  return orderRefusal(file, orders, littleEndian16(file, 52), orderBytes, littleEndian16(file, 48));
+  return orderRefusal(file, {.at = std::size_t{littleEndian16(file, 36)} * 16 + 32,
+                             .orders = littleEndian16(file, 52),
+                             .stride = orderBytes,
+                             .patterns = littleEndian16(file, 48),
+                             .firstMarker = screamTrackerMarkers});
+}
+
+// MultiTracker: the last pattern and the last order at 26 and 27; the 128
+// orders follow the 66-byte header and a 37-byte header for each of the
+// samples counted at 30.
+std::string multiTrackerOrderRefusal(Bytes file) {
+  constexpr std::size_t headerBytes = 66, sampleBytes = 37;
+  if (file.size() < headerBytes) return {};
+  return orderRefusal(file, {.at = headerBytes + sampleBytes * file[30],
+                             .orders = std::size_t{file[27]} + 1,
+                             .patterns = std::size_t{file[26]} + 1});
+}
+
+// ASYLUM Music Format: a 32-byte signature, the speed, tempo, sample and
+// pattern counts, the song's length and its restart, then 256 orders.
+bool isAsylum(Bytes file) { return hasText(file, 0, "ASYLUM Music Format V1.0"); }
+
+std::string asylumRefusal(Bytes file) {
+  constexpr std::size_t ordersAt = 38;
+  if (file.size() < ordersAt) return {};
+  return orderRefusal(file, {.at = ordersAt, .orders = file[36], .patterns = file[35]});
+}
+
+// OctaMED MMD0 and MMD1: the song's offset at 8; the song's 63 sample
+// records of 8 bytes, then the counts of blocks and of the play sequence's
+// entries, then the sequence, one block a byte.
+bool isOctaMed(Bytes file) { return hasText(file, 0, "MMD0") || hasText(file, 0, "MMD1"); }
+
+std::string octaMedRefusal(Bytes file) {
+  constexpr std::size_t countsAt = 63 * 8, sequenceSlots = 256;
+  if (file.size() < 12) return {};
+  const std::size_t song = bigEndian32(file, 8);
+  if (song >= file.size() || file.size() - song < countsAt + 4) return {};
+  return orderRefusal(file, {.at = song + countsAt + 4,
+                             .orders = std::min<std::size_t>(bigEndian16(file, song + countsAt + 2), sequenceSlots),
+                             .patterns = bigEndian16(file, song + countsAt)});
+}
+
+// UltraTracker: "MAS_UTrack_V00" and the version's digit, the title, the
+// count of 32-byte lines of text at 47 and the text, the sample count and
+// a header for each sample (of 66 bytes from version 4 on, 64 before), then
+// 256 orders ended by 255 and the channel and pattern counts, each one less
+// than the number.
+bool isUltraTracker(Bytes file) { return hasText(file, 0, "MAS_UTrack_V00"); }
+
+std::string ultraTrackerRefusal(Bytes file) {
+  constexpr std::size_t textAt = 48, orderSlots = 256;
+  constexpr std::uint8_t listEnd = 255;
+  if (file.size() <= textAt) return {};
+  const std::size_t samples = textAt + 32 * std::size_t{file[47]};
+  if (samples >= file.size()) return {};
+  const std::size_t sampleBytes = file[14] >= '4' ? 66 : 64;
+  const std::size_t orders = samples + 1 + sampleBytes * file[samples];
+  if (orders >= file.size() || file.size() - orders < orderSlots + 2) return {};
+  const auto list = file.subspan(orders, orderSlots);
+  return orderRefusal(file,
+                      {.at = orders,
+                       .orders = static_cast<std::size_t>(std::find(list.begin(), list.end(), listEnd) - list.begin()),
+                       .patterns = std::size_t{file[orders + orderSlots + 1]} + 1});
+}
+
+// Farandole Composer: the song text's length at 96 and the text; then 256
+// orders, the pattern count, the song's length and its loop start, and the
+// length of each of the 256 patterns, 0 for one the file does not hold.
+// The library plays an order's pattern whether the file holds it or not.
+bool isFarandole(Bytes file) { return hasText(file, 0, "FAR\xFE"); }
+
+std::string farandoleRefusal(Bytes file) {
+  constexpr std::size_t textAt = 98, orderSlots = 256;
+  if (file.size() < textAt) return {};
+  const std::size_t orders = textAt + littleEndian16(file, 96);
+  const std::size_t lengths = orders + orderSlots + 3;
+  if (orders >= file.size() || file.size() - orders < orderSlots + 3 + 2 * orderSlots) return {};
+  for (std::size_t order = 0; order < file[orders + orderSlots + 1]; ++order) {
+    const std::size_t pattern = file[orders + order];
+    if (littleEndian16(file, lengths + 2 * pattern) == 0) {
+      return "order " + number(order) + " plays pattern " + number(pattern) + ", which the file does not hold";
+    }
+  }
+  return {};
 }
 
 // DSIK: a RIFF file of form DSMF. Imago Orpheus: "IM10" after the 60-byte
@@ -268,29 +374,18 @@ constexpr LoaderFaultCheck loaderFaultChecks[] = {
     {isFastTracker, fastTrackerRefusal, "reads freed memory there", neverFixed},
     {isUnrealPackage, embeddedFastTrackerRefusal, "reads freed memory there", neverFixed},
     {isMultiTracker, multiTrackerRefusal, "reads out of bounds there", firstFixedLibraryVersion},
+    {isMultiTracker, multiTrackerOrderRefusal, "reads out of bounds there", neverFixed},
+    {isAsylum, asylumRefusal, "reads out of bounds there", neverFixed},
+    {isFarandole, farandoleRefusal, "reads out of bounds there", neverFixed},
+    {isOctaMed, octaMedRefusal, "reads out of bounds there", neverFixed},
+    {isUltraTracker, ultraTrackerRefusal, "reads out of bounds there", neverFixed},
     {isOktalyzer, oktalyzerPatternBodyRefusal, "overflows its heap there", firstFixedLibraryVersion},
+    {isOktalyzer, oktalyzerTrackCountRefusal, "overflows its heap there", firstFixedLibraryVersion},
     {isOktalyzer, oktalyzerPositionRefusal, "reads freed memory there", neverFixed},
     {isGeneralDigiMusic, generalDigiMusicRefusal, "reads out of bounds there", neverFixed},
     {isStmik, stmikRefusal, "reads out of bounds there", neverFixed},
     {isDsik, dsikRefusal, "overflows its heap on some", firstFixedLibraryVersion},
     {isImagoOrpheus, imagoOrpheusRefusal, "reads out of bounds on some", firstFixedLibraryVersion}};
-
-bool isOfCheckedFormat(Bytes file) {
-  return std::any_of(std::begin(loaderFaultChecks), std::end(loaderFaultChecks),
-                     [&](const LoaderFaultCheck& check) { return check.isOfFormat(file); });
-}
-
-// The whole file when its first bytes name a checked format; otherwise (or
-// when it cannot be read) nothing, which passes.
-std::vector<std::uint8_t> checkedFileBytes(const char* fileName) {
-  std::ifstream stream(fileName, std::ios::binary);
-  std::vector<std::uint8_t> head(signatureBytes);
-  stream.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(stream.gcount()));
-  if (!isOfCheckedFormat(head)) return {};
-  head.insert(head.end(), std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-  return head;
-}
 
 std::string versionText(long version) {
   const auto part = [&](int shift) { return number(static_cast<std::size_t>(version >> shift & 0xFF)); };
@@ -307,13 +402,6 @@ std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersio
     }
   }
   return {};
-}
-
-bool passesModuleScreening(const char* fileName, RefusalReport report) {
-  const std::string refusal = moduleRefusal(checkedFileBytes(fileName), MikMod_GetVersion());
-  if (refusal.empty()) return true;
-  if (report == RefusalReport::Tell) std::fprintf(stderr, "loomtune: not playing %s: %s\n", fileName, refusal.c_str());
-  return false;
 }
 
 void registerScreenedLoaders() {

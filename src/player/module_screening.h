@@ -11,21 +11,25 @@
 // bounds. The screening reads a file's structure as its format defines it
 // and refuses a file that would reach one of them, before the library sees
 // it. A file that reaches none passes unchanged, so a well-formed module
-// loads and sounds as before.
+// loads and sounds as before. The bytes screened are the bytes loaded:
+// ReadModuleFile (module_library.h) reads a file once and screens what it read.
 //
 // Published: Impulse Tracker (IT, also inside a UMX container), a pattern of
 // more than 200 rows; MultiTracker (MTM), more than 32 channels; Oktalyzer
 // (OKT), a pattern body that announces more rows than its chunk holds, or
-// more than 65535 bytes of rows; DSIK (DSM) and Imago Orpheus (IMF), every
-// file, since their faults are published without the field that reaches
-// them. These step aside from 3.3.16 on.
+// more than 65535 bytes of rows, and more patterns times channels than 16
+// bits count (or more patterns announced than the file holds bodies for);
+// DSIK (DSM) and Imago Orpheus (IMF), every file, since their faults are
+// published without the field that reaches them. These step aside from
+// 3.3.16 on.
 //
 // Found by damaged copies, in 3.3.11, with no release known to fix them: the
 // library plays from freed memory an OKT song position that names a pattern
 // the file does not hold, and an XM pattern cell (also inside UMX) that
-// names an instrument the file does not hold; it reads out of bounds for a
-// General DigiMusic (GDM) or STMIK (STX) order that names a pattern the
-// file does not hold.
+// names an instrument the file does not hold; it reads out of bounds for an
+// order that names a pattern the file does not hold in General DigiMusic
+// (GDM), STMIK (STX), MultiTracker (MTM), ASYLUM (AMF), Farandole (FAR),
+// OctaMED (MED) and UltraTracker (ULT) files.
 
 // The first version of the library with every published fault fixed.
 inline constexpr long firstFixedLibraryVersion = (3L << 16) | (3L << 8) | 16L;
@@ -39,12 +43,6 @@ std::string moduleRefusal(std::span<const std::uint8_t> file, long libraryVersio
 // Whether a refusal is told: a file the user is told of once, when it is
 // played, is refused again in silence when it is only loaded again.
 enum class RefusalReport { Tell, Quiet };
-
-// The hook before the library loads a file: true when it may. A file the
-// running library must not see is refused, with one line on stderr saying
-// why when told to. A file that cannot be read passes: the library finds no
-// module in it.
-bool passesModuleScreening(const char* fileName, RefusalReport report = RefusalReport::Tell);
 
 // Registers every loader of the library except DSM and IMF, whose faults no
 // check can catch: files of those formats are then of no known format, and

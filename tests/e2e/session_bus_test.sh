@@ -6,14 +6,16 @@
 # follow the song, OpenUri takes absolute local file URIs only, bursts of
 # hand-overs wait for the message shown and come in one message, and a start
 # that finds no answer, or no bus, opens a window of its own. Sound goes through SDL's disk backend, in real time.
-# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS SEND_HAND_OVERS SEND_CLOSE_REQUEST OUTPUT_DIR
+# A crafted module handed over twice is refused both times, and the window goes on.
+# Usage: session_bus_test.sh LOOMTUNE WRITE_SHORT_SONGS SEND_HAND_OVERS SEND_CLOSE_REQUEST WRITE_CRAFTED_MODULES OUTPUT_DIR
 set -euo pipefail
 
 loomtune=$1
 write_short_songs=$2
 send_hand_overs=$3
 send_close_request=$4
-output_dir=$5
+write_crafted_modules=$5
+output_dir=$6
 # Plays for minutes; its song name is "tecnoballz".
 long_module=/usr/share/games/tecnoballz/musics/tecnoballz.mod
 
@@ -210,6 +212,17 @@ open_uri_flow() {
   mpris org.mpris.MediaPlayer2.Player.OpenUri "file://LOCALHOST$module_dir/second%2Emod" >/dev/null ||
     fail "OpenUri refused a file of LOCALHOST"
   expect_song "Second song" Stopped 20
+
+  # Its track count wraps in 16 bits, and the library writes past a heap block on loading it.
+  local crafted=$crafted_dir/okt-track-count-wrapping.okt
+  for _ in 1 2; do
+    mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$crafted" >/dev/null || fail "OpenUri did not take $crafted"
+  done
+  mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$module_dir/first.mod" >/dev/null ||
+    fail "OpenUri refused a file after the crafted one"
+  expect_song "First song" Stopped 20
+  [ "$(grep -cF "not playing $crafted: " "$work/player.log")" -eq 2 ] ||
+    fail "the crafted file was not refused twice: $(cat "$work/player.log")"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit after OpenUri"
   player_pid=
@@ -282,8 +295,10 @@ no_bus_flow() {
   wait_until 20 windows_shown_are 2 || fail "without a session bus the starts did not open a window each"
 }
 
-mkdir -p "$output_dir" "$module_dir"
+crafted_dir=$work/crafted
+mkdir -p "$output_dir" "$module_dir" "$crafted_dir"
 "$write_short_songs" "$module_dir" || fail "could not write the test songs"
+"$write_crafted_modules" "$crafted_dir" || fail "could not write the crafted modules"
 start_display
 start_bus
 one_window_flow

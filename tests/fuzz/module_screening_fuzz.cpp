@@ -26,7 +26,9 @@ bool namesGuardedFormat(std::span<const std::uint8_t> file) {
   return hasText(file, 0, "IMPM") || hasText(file, 0, "Extended Module: ") || hasText(file, 0, "\xC1\x83\x2A\x9E") ||
          hasText(file, 0, "MTM") || hasText(file, 0, "OKTASONG") ||
          (hasText(file, 0, "GDM\xFE") && hasText(file, 71, "GMFS")) || hasText(file, 60, "SCRM") ||
-         (hasText(file, 0, "RIFF") && hasText(file, 8, "DSMF")) || hasText(file, 0x3C, "IM10");
+         (hasText(file, 0, "RIFF") && hasText(file, 8, "DSMF")) || hasText(file, 0x3C, "IM10") ||
+         hasText(file, 0, "ASYLUM Music Format V1.0") || hasText(file, 0, "FAR\xFE") || hasText(file, 0, "MMD0") ||
+         hasText(file, 0, "MMD1") || hasText(file, 0, "MAS_UTrack_V00");
 }
 
 }  // namespace

@@ -85,13 +85,25 @@ TEST(ModuleScreening, RefusesJustPastEachLimit) {
   // Past the song's length an order is never played.
   EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 2, 255)), "");
 
-  for (const char* seed : {"generated.gdm", "generated.stx"}) {
+  for (const char* seed : {"generated.gdm", "generated.stx", "generated.mtm", "generated-asylum.amf", "generated.far",
+                           "generated.med", "generated.ult"}) {
     SCOPED_TRACE(seed);
-    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 2)), HasSubstr("order 1 plays pattern 2 of 2"));
-    // The last pattern, and the markers of the end and of an order to skip.
-    for (const std::uint8_t pattern : {1, 254, 255})
-      EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, pattern)), "");
+    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 2)), HasSubstr("order 1 plays pattern 2"));
+    EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, 1)), "");
   }
+  // Scream Tracker's markers of the end and of an order to skip name no
+  // pattern; the others' orders have no markers, and 255 ends UltraTracker's list.
+  for (const char* seed : {"generated.gdm", "generated.stx"}) {
+    for (const std::uint8_t marker : {254, 255})
+      EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, marker)), "");
+  }
+  for (const char* seed : {"generated.mtm", "generated-asylum.amf", "generated.med", "generated.far"}) {
+    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 255)), HasSubstr("order 1 plays pattern 255"))
+        << seed;
+  }
+  EXPECT_EQ(moduleRefusal(test_support::withSecondOrder("generated.ult", 255)), "");
+  EXPECT_THAT(moduleRefusal(test_support::withSecondOrder("generated.ult", 254)),
+              HasSubstr("order 1 plays pattern 254"));
 
   const Bytes impulse = test_support::longPatternImpulseTrackerFile();
   EXPECT_EQ(moduleRefusal(impulse), "");
@@ -145,12 +157,6 @@ TEST_F(ScreenedLoading, AWellFormedFileLoadsWithoutAWord) {
     ASSERT_NE(loaded, nullptr) << module.name;
     Player_Free(loaded);
   }
-}
-
-TEST_F(ScreenedLoading, AFileThatCannotBeReadIsLeftToTheLibrary) {
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(passesModuleScreening(folder.hostPath("missing.it").c_str()));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // In a process of its own (each test is): the loaders are registered once.

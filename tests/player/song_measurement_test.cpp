@@ -3,12 +3,15 @@
 #include "player/song_measurement.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "player/module_library.h"
 #include "player/song_timing_report.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
@@ -92,6 +95,20 @@ TEST(SongMeasurementFailure, GivesNothingForAFileWithoutAModule) {
   EXPECT_FALSE(measureSong(text.c_str()));
   EXPECT_FALSE(measureSong(folder.hostPath("missing.mod").c_str()));
   EXPECT_FALSE(measureSong(folder.path().c_str())) << "a folder";
+}
+
+// A song's bytes at the start of 2 GiB that take no room on the disk: read
+// whole, they would take the helper seconds and 2 GiB.
+TEST(SongMeasurementFailure, GivesNothingForAFileTooLargeForAModuleWithoutReadingIt) {
+  TemporaryFolder folder;
+  const std::string large = folder.hostPath("large.mod");
+  ASSERT_TRUE(writeFile(large, protrackerFile(shortSong({}))));
+  std::filesystem::resize_file(large, std::uintmax_t{2} << 30);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_FALSE(measureSong(large.c_str()));
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(static_cast<std::size_t>(after.ru_maxrss - before.ru_maxrss) * 1024, moduleFileLimit);
 }
 
 TEST(SongTimingReport, ReadsBackWhatItWrites) {

@@ -1,8 +1,10 @@
 // Damaged and unusable module files in the play list: the player plays what
 // loads, shows nothing of what does not, and moves on to the next entry.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mikmod.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,9 +19,12 @@
 
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
+#include "player/module_library.h"
+#include "player/module_screening.h"
 #include "player/playback.h"
 #include "robustness/module_corpus.h"
 #include "robustness/scramble.h"
+#include "support/crafted_modules.h"
 #include "support/playback_events.h"
 #include "support/player_fixture.h"
 
@@ -30,6 +35,7 @@ using platform::HeadlessDialog;
 using player_test::informationFor;
 using test_support::PlaybackEvents;
 using test_support::ShortSong;
+using ::testing::HasSubstr;
 
 // A damaged module that loads plays for this many periods before the user skips it.
 constexpr int periodsOfALoadedCopy = 3;
@@ -220,8 +226,63 @@ TEST_F(UnusableFiles, FifosAndDevicesArePassedOverWithoutWaiting) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string last = writeSong("last.mod", lastSong());
   FifoWriter writer(fifo);
+  ::testing::internal::CaptureStderr();
   loadAndPlayThrough({"lead", "fifo", "/dev/null", "/dev/zero", "last"}, {lead, fifo, "/dev/null", "/dev/zero", last});
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(writer.readerWaited()) << "the player waited for a writer on " << fifo;
+  for (const std::string& device : {fifo, std::string("/dev/null"), std::string("/dev/zero")}) {
+    EXPECT_THAT(said, HasSubstr("loomtune: not playing " + device + ": it is not a regular file\n"));
+  }
+}
+
+test_support::CraftedModule craftedModule(const std::string& name) {
+  for (const test_support::CraftedModule& module : test_support::craftedModules()) {
+    if (module.name == name) return module;
+  }
+  ADD_FAILURE() << "no crafted module " << name;
+  return {};
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// The largest resident size the process has had, in bytes.
+std::size_t peakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
+// A module's bytes at the start of 2 GiB that take no room on the disk: read
+// whole, it would hold the window thread for seconds and take 2 GiB.
+TEST_F(UnusableFiles, AFileTooLargeForAModuleIsPassedOverUnread) {
+  const std::string lead = writeSong("lead.mod", leadSong());
+  const std::string large = writeSong("large.mod", lastSong());
+  std::filesystem::resize_file(large, std::uintmax_t{2} << 30);
+  const std::string last = writeSong("last.mod", lastSong());
+  const std::size_t peakBefore = peakResidentBytes();
+  ::testing::internal::CaptureStderr();
+  loadAndPlayThrough({"lead", "large", "last"}, {lead, large, last});
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("loomtune: not playing " + large + ": it is larger than the 128 MiB a module file may have\n"));
+  EXPECT_LT(peakResidentBytes() - peakBefore, moduleFileLimit);
+}
+
+// A crafted Oktalyzer file whose track count wraps makes the library write
+// past a heap block: given twice, it broke the heap for the second load.
+TEST_F(UnusableFiles, ACraftedFileGivenTwiceIsRefusedBothTimes) {
+  const std::string lead = writeSong("lead.mod", leadSong());
+  const test_support::CraftedModule crafted = craftedModule("okt-track-count-wrapping");
+  const std::string path = writeModule(crafted.name + crafted.extension, crafted.crafted);
+  const std::string last = writeSong("last.mod", lastSong());
+  ::testing::internal::CaptureStderr();
+  loadAndPlayThrough({"lead", "crafted", "crafted again", "last"}, {lead, path, path, last});
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(occurrences(said, "loomtune: not playing " + path + ": " + moduleRefusal(crafted.crafted) + "\n"), 2)
+      << said;
 }
 
 // Root reads a file whatever its mode says; a path through a regular file

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -40,11 +41,11 @@ void reply(int device, std::uint64_t unique, int error, const void* body = nullp
   [[maybe_unused]] const ssize_t written = writev(device, parts, body ? 2 : 1);
 }
 
-fuse_attr fileAttributes() {
+fuse_attr fileAttributes(std::uint64_t size) {
   fuse_attr attributes{};
   attributes.ino = rootNode;
-  attributes.size = shownSize;
-  attributes.blocks = shownSize / 512;
+  attributes.size = size;
+  attributes.blocks = (size + 511) / 512;
   attributes.mode = fileMode;
   attributes.nlink = 1;
   attributes.uid = getuid();
@@ -55,8 +56,8 @@ fuse_attr fileAttributes() {
 
 }  // namespace
 
-BlockingFile::BlockingFile(std::filesystem::path path)
-    : path_(std::move(path)), request_(FUSE_MIN_READ_BUFFER + 128 * 1024) {
+BlockingFile::BlockingFile(std::filesystem::path path, std::vector<std::vector<std::uint8_t>> contentsByOpen)
+    : path_(std::move(path)), request_(FUSE_MIN_READ_BUFFER + 128 * 1024), contentsByOpen_(std::move(contentsByOpen)) {
   // A FUSE mount on a file, not a folder, is that one file.
   if (!std::ofstream(path_)) {
     failure_ = "cannot create " + path_.string();
@@ -170,12 +171,13 @@ bool BlockingFile::answer(const fuse_in_header& header, const char* body) {
     }
     case FUSE_GETATTR: {
       fuse_attr_out attributes{};
-      attributes.attr = fileAttributes();
+      attributes.attr = fileAttributes(contentsByOpen_.empty() ? shownSize : contentsByOpen_.front().size());
       reply(device_, header.unique, 0, &attributes, sizeof attributes);
       return true;
     }
     case FUSE_OPEN: {
       fuse_open_out opened{};
+      opened.fh = opens_++;
       opened.open_flags = FOPEN_DIRECT_IO;  // every read comes here, none is served from a cache
       reply(device_, header.unique, 0, &opened, sizeof opened);
       return true;
@@ -183,7 +185,9 @@ bool BlockingFile::answer(const fuse_in_header& header, const char* body) {
     case FUSE_READ: {
       const char report = 'r';
       [[maybe_unused]] const ssize_t written = write(reports_[1], &report, 1);
-      if (released_) {
+      if (!contentsByOpen_.empty()) {
+        answerRead(header, body);
+      } else if (released_) {
         reply(device_, header.unique, EIO);
       } else {
         hold(header.unique);
@@ -215,6 +219,16 @@ bool BlockingFile::answer(const fuse_in_header& header, const char* body) {
       reply(device_, header.unique, ENOSYS);
       return true;
   }
+}
+
+void BlockingFile::answerRead(const fuse_in_header& header, const char* body) {
+  fuse_read_in read;
+  std::memcpy(&read, body, sizeof read);
+  const std::vector<std::uint8_t>& contents =
+      contentsByOpen_[std::min<std::size_t>(read.fh, contentsByOpen_.size() - 1)];
+  const std::size_t from = std::min<std::size_t>(read.offset, contents.size());
+  const std::size_t count = std::min<std::size_t>(read.size, contents.size() - from);
+  reply(device_, header.unique, 0, contents.data() + from, count);
 }
 
 void BlockingFile::hold(std::uint64_t unique) {

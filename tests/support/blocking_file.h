@@ -19,7 +19,10 @@ namespace test_support {
 // failure() says why.
 class BlockingFile {
  public:
-  explicit BlockingFile(std::filesystem::path path);
+  // Given contents, reads answer at once instead, from contentsByOpen[n] for
+  // the n-th open of the file (the last for every later one): a file that is
+  // replaced between two reads of it. Its size is then that of the first.
+  explicit BlockingFile(std::filesystem::path path, std::vector<std::vector<std::uint8_t>> contentsByOpen = {});
   ~BlockingFile();  // releases every waiting read, then the mount goes
   BlockingFile(const BlockingFile&) = delete;
   BlockingFile& operator=(const BlockingFile&) = delete;
@@ -35,6 +38,7 @@ class BlockingFile {
   void mountAndServe();
   [[noreturn]] void serve();
   bool answer(const fuse_in_header& header, const char* body);
+  void answerRead(const fuse_in_header& header, const char* body);
   void hold(std::uint64_t unique);
   void answerHeld(int error);
 
@@ -50,6 +54,8 @@ class BlockingFile {
   std::array<std::uint64_t, 64> held_{};
   std::size_t heldCount_ = 0;
   bool released_ = false;
+  std::vector<std::vector<std::uint8_t>> contentsByOpen_;
+  std::uint64_t opens_ = 0;
 };
 
 }  // namespace test_support

@@ -75,6 +75,15 @@ Bytes withPatternBody(const Bytes& file, unsigned rows, unsigned heldRows, unsig
   return out;
 }
 
+// The OKT file with its SLEN chunk announcing `patterns` patterns, whatever
+// pattern bodies it holds.
+Bytes withPatternCount(Bytes file, unsigned patterns) {
+  const std::size_t count = firstChunk(file, "SLEN") + 8;
+  file.at(count) = static_cast<std::uint8_t>(patterns >> 8);
+  file.at(count + 1) = static_cast<std::uint8_t>(patterns);
+  return file;
+}
+
 // A DSIK file: RIFF form DSMF with its SONG chunk, and no instruments or patterns.
 Bytes dsikFile() {
   Bytes song;
@@ -118,15 +127,30 @@ ModuleSpec withStrayInstrument(ModuleSpec song) {
   return song;
 }
 
+// Where the second order of a generated module lies, as its format's public
+// description places the order list.
+std::size_t secondOrder(const std::string& seedName, const Bytes& file) {
+  if (seedName.ends_with(".gdm")) return littleEndian32(file, 118) + 1;
+  if (seedName.ends_with(".stx")) return littleEndian16(file, 36) * 16 + 32 + 5;
+  if (seedName.ends_with(".mtm")) return 66 + 37 * std::size_t{file.at(30)} + 1;
+  if (seedName.ends_with("-asylum.amf")) return 38 + 1;
+  if (seedName.ends_with(".far")) return 98 + littleEndian16(file, 96) + 1;
+  if (seedName.ends_with(".med")) {
+    const std::size_t song =
+        std::size_t{file.at(8)} << 24 | std::size_t{file.at(9)} << 16 | std::size_t{file.at(10)} << 8 | file.at(11);
+    return song + 63 * 8 + 4 + 1;
+  }
+  // UltraTracker, version 4: 66 bytes a sample header.
+  module_bytes::require(seedName.ends_with(".ult"), seedName, "a second order that the test support can find");
+  const std::size_t samples = 48 + 32 * std::size_t{file.at(47)};
+  return samples + 1 + 66 * std::size_t{file.at(samples)} + 1;
+}
+
 }  // namespace
 
-// A GDM order list starts where the header's offset at 118 says, one byte an
-// order; an STX one 32 bytes after the paragraph named at 36, five bytes an order.
 Bytes withSecondOrder(const std::string& seedName, std::uint8_t pattern) {
-  Bytes file = laidOutModule(seedName).bytes;
-  const bool stmik = seedName.ends_with(".stx");
-  const std::size_t orders = stmik ? littleEndian16(file, 36) * 16 + 32 : littleEndian32(file, 118);
-  file.at(orders + (stmik ? 5 : 1)) = pattern;
+  Bytes file = seedName == "generated.mtm" ? fullMultiTrackerFile() : laidOutModule(seedName).bytes;
+  file.at(secondOrder(seedName, file)) = pattern;
   return file;
 }
 
@@ -155,6 +179,12 @@ std::vector<CraftedModule> craftedModules() {
        false},
       {"okt-rows-wrapping", ".okt", "far more than Oktalyzer", withPatternBody(oktalyzer, 0xFFFF, 64, 8), oktalyzer,
        false},
+      // 8193 patterns of 8 channels are 65544 tracks, 8 in 16 bits: the
+      // second pattern body's tracks go past the 8 the library makes room for.
+      {"okt-track-count-wrapping", ".okt", "8193 patterns of 8 channels", withPatternCount(oktalyzer, 8193), oktalyzer,
+       true},
+      {"okt-patterns-past-bodies", ".okt", "announces 3 patterns and holds 2", withPatternCount(oktalyzer, 3),
+       oktalyzer, false},
       {"okt-position-past-patterns", ".okt", "position 1 plays pattern 255 of 2", withOrder(oktalyzer, 1, 255),
        oktalyzer, true},
       {"xm-instrument-past-last", ".xm", "pattern 1 plays instrument 3 of 2",
@@ -164,6 +194,16 @@ std::vector<CraftedModule> craftedModules() {
        laidOutModule("generated.gdm").bytes, true},
       {"stx-order-past-patterns", ".stx", "order 1 plays pattern 100 of 2", withSecondOrder("generated.stx", 100),
        laidOutModule("generated.stx").bytes, true},
+      {"mtm-order-past-patterns", ".mtm", "order 1 plays pattern 100 of 2", withSecondOrder("generated.mtm", 100),
+       wellFormedMultiTracker, true},
+      {"asylum-order-past-patterns", ".amf", "order 1 plays pattern 100 of 2",
+       withSecondOrder("generated-asylum.amf", 100), laidOutModule("generated-asylum.amf").bytes, true},
+      {"far-order-past-patterns", ".far", "order 1 plays pattern 100, which the file does not hold",
+       withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, true},
+      {"med-order-past-patterns", ".med", "order 1 plays pattern 100 of 2", withSecondOrder("generated.med", 100),
+       laidOutModule("generated.med").bytes, true},
+      {"ult-order-past-patterns", ".ult", "order 1 plays pattern 100 of 2", withSecondOrder("generated.ult", 100),
+       laidOutModule("generated.ult").bytes, true},
       {"dsm", ".dsm", "DSIK", dsikFile(), {}, false},
       {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, false},
   };

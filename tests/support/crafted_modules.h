@@ -35,8 +35,10 @@ std::vector<std::uint8_t> splitChannelOktalyzerFile();  // two patterns, played 
 // The OKT file with song position `position` playing `pattern`.
 std::vector<std::uint8_t> withOrder(std::vector<std::uint8_t> file, std::size_t position, std::uint8_t pattern);
 
-// The generated GDM or STX module ("generated.gdm", "generated.stx", see
-// format_writers.h; two patterns, two orders) with its second order playing `pattern`.
+// A generated module of a format whose loader plays its orders unchecked,
+// with its second order playing `pattern`: "generated.mtm" (fullMultiTrackerFile)
+// or a laid-out seed (format_writers.h) of GDM, STX, Asylum AMF, FAR, MED or
+// ULT ("generated.gdm", "generated-asylum.amf", ...); two patterns, two orders.
 std::vector<std::uint8_t> withSecondOrder(const std::string& seedName, std::uint8_t pattern);
 
 }  // namespace test_support
