@@ -272,11 +272,10 @@ Playback::News Playback::mixPeriod() {
   News news{.song = song_, .position = std::nullopt};
   MODULE* module = state_.module;
   const bool waiting = endPublished_;
-  if (module != nullptr && Player_Active()) {
+  if (module != nullptr && !songHasEnded(*module)) {
     if (seekTo_) {
       Player_SetPosition(static_cast<UWORD>(*seekTo_));
-      // The song goes on from where the user put it: moving back is no loop.
-      state_.run.start(module);
+      state_.run.moveTo(*seekTo_);
       seekTo_.reset();
     }
     MikMod_Update();
@@ -284,7 +283,7 @@ Playback::News Playback::mixPeriod() {
     WinWave_PadWithSilence(waitingBuffers);
   }
   if (module != nullptr && module->sngpos != lastPosition_) news.position = lastPosition_ = module->sngpos;
-  if (!endPublished_ && !(module != nullptr && Player_Active())) {
+  if (!endPublished_ && (module == nullptr || songHasEnded(*module))) {
     news.ended = endPublished_ = true;
     worker_->setPeriod(waitingPeriod());
   }
