@@ -76,7 +76,7 @@ bool CMainDlg::SeekToTime(std::int64_t us) {
   const std::optional<SeekTarget> target = seekTargetAt(*timing, us);
   if (!target) return false;
   m_positionSlider.SetPos(target->position);
-  m_playback->seek(target->position, target->startUs);
+  m_playback->seek(*target);
   return true;
 }
 

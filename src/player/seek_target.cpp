@@ -7,7 +7,7 @@ std::optional<SeekTarget> seekTargetAt(const SongTiming& timing, std::int64_t ti
   for (std::size_t position = 0; position < timing.positionStartUs.size(); ++position) {
     const std::int64_t start = timing.positionStartUs[position];
     if (start < 0 || start > timeUs || (best && start <= best->startUs)) continue;
-    best = SeekTarget{.position = static_cast<int>(position), .startUs = start};
+    best = SeekTarget{.position = static_cast<int>(position), .startUs = start, .timeUs = timeUs};
   }
   return best;
 }

@@ -88,23 +88,23 @@ second=$(position_us)
 [ "$second" -ge $((first + 800000)) ] && [ "$second" -le $((first + 1500000)) ] ||
   fail "the position went from $first to $second µs over a second of sound"
 
-# Once measured, the song's length is told, and a seek goes to the start of
-# the song position at or before the time asked: 20 positions of 3.84 s, so 30 s
-# is position 7, at 26.88 s.
+# Once measured, the song's length is told, and a seek goes to the time asked:
+# from the start of the song position at or before it (20 positions of 3.84 s,
+# so 30 s is in position 7, at 26.88 s), played on without sound up to 30 s.
 wait_until 30 property_is CanSeek true || fail "CanSeek once the song is measured: $(property CanSeek)"
 length=$(control metadata mpris:length)
 [ "$length" -ge 75000000 ] && [ "$length" -le 79000000 ] || fail "the length of a 77 s song is told as $length µs"
 control position 30
-# The position starts are measured at a lower rate, to within a few milliseconds.
+# Seeked tells the time the sound after the seek starts at, within 20 ms.
 seeked_near() {
   grep -o "Player.Seeked (int64 [0-9]*" "$work/monitor.log" | awk '{ print $3 }' |
-    awk -v at="$1" '$1 >= at - 50000 && $1 <= at + 50000 { found = 1 } END { exit !found }'
+    awk -v at="$1" '$1 >= at - 20000 && $1 <= at + 20000 { found = 1 } END { exit !found }'
 }
-wait_until 10 seeked_near 26880000 ||
-  fail "no Seeked signal at 26.88 s for position 30: $(grep Seeked "$work/monitor.log" || true)"
+wait_until 10 seeked_near 30000000 ||
+  fail "no Seeked signal at 30 s for position 30: $(grep Seeked "$work/monitor.log" || true)"
 let_play 25
 sought=$(position_us)
-[ "$sought" -ge 27000000 ] && [ "$sought" -le 29500000 ] || fail "2.5 s after the seek to 26.88 s the position is $sought µs"
+[ "$sought" -ge 30100000 ] && [ "$sought" -le 32600000 ] || fail "2.5 s after the seek to 30 s the position is $sought µs"
 
 # Volume 0.5 halves the sound: the song's one tone keeps its level.
 loud=$(level_of_last_second)
