@@ -119,15 +119,15 @@ void Playback::stopAndRewind() {
 }
 
 void Playback::seek(int position, std::optional<std::int64_t> startUs) {
-  seekLocked({.position = position, .silentUs = 0}, startUs);
+  requestSeek({.position = position, .silentUs = 0}, startUs);
 }
 
 void Playback::seek(const SeekTarget& target) {
   const std::int64_t silentUs = std::max<std::int64_t>(0, target.timeUs - target.startUs);
-  seekLocked({.position = target.position, .silentUs = silentUs}, target.startUs + silentUs);
+  requestSeek({.position = target.position, .silentUs = silentUs}, target.startUs + silentUs);
 }
 
-void Playback::seekLocked(const PendingSeek& pending, std::optional<std::int64_t> timeUs) {
+void Playback::requestSeek(const PendingSeek& pending, std::optional<std::int64_t> timeUs) {
   std::int64_t now = 0;
   {
     const std::lock_guard<std::mutex> hold(library_);

@@ -102,7 +102,17 @@ class Playback {
 
   enum class Tail { Cut, PlayOut };
 
+  // Where the next mix goes: a position, and how much of it to play without sound first.
+  struct PendingSeek {
+    int position = 0;
+    std::int64_t silentUs = 0;
+  };
+
+  // With a time, the played time counts on from it.
+  void requestSeek(const PendingSeek& pending, std::optional<std::int64_t> timeUs);
+
   // Under library_.
+  void playSilently(std::int64_t us);
   void startLibrary(Tail tail);
   void startSong(MODULE* module, const char* fileName, std::u16string shownName);
   SongShown shown() const;
@@ -135,15 +145,6 @@ class Playback {
   bool playing_ = false;      // the window thread's own
   bool paused_ = false;       // the device holds the sound and nothing is mixed
   int lastPosition_ = -1;     // the position published last
-  // Where the next mix goes: a position, and how much of it to play without sound first.
-  struct PendingSeek {
-    int position = 0;
-    std::int64_t silentUs = 0;
-  };
-
-  void seekLocked(const PendingSeek& pending, std::optional<std::int64_t> timeUs);
-  void playSilently(std::int64_t us);
-
   std::optional<PendingSeek> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only
   // The played time is songBaseUs_ at the byte songMark_ of the driver's stream.
