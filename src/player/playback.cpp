@@ -119,12 +119,13 @@ void Playback::stopAndRewind() {
 }
 
 void Playback::seek(int position, std::optional<std::int64_t> startUs) {
-  requestSeek({.position = position, .silentUs = 0}, startUs);
+  requestSeek({.position = position, .silentUs = 0, .playedBefore = std::nullopt}, startUs);
 }
 
 void Playback::seek(const SeekTarget& target) {
   const std::int64_t silentUs = std::max<std::int64_t>(0, target.timeUs - target.startUs);
-  requestSeek({.position = target.position, .silentUs = silentUs}, target.startUs + silentUs);
+  requestSeek({.position = target.position, .silentUs = silentUs, .playedBefore = target.playedBefore},
+              target.startUs + silentUs);
 }
 
 void Playback::requestSeek(const PendingSeek& pending, std::optional<std::int64_t> timeUs) {
@@ -301,7 +302,11 @@ Playback::News Playback::mixPeriod() {
   if (module != nullptr && !songHasEnded(*module)) {
     if (seekTo_) {
       Player_SetPosition(static_cast<UWORD>(seekTo_->position));
-      state_.run.moveTo(seekTo_->position);
+      if (seekTo_->playedBefore) {
+        state_.run.moveAfter(*seekTo_->playedBefore);
+      } else {
+        state_.run.moveTo(seekTo_->position);
+      }
       playSilently(seekTo_->silentUs);
       seekTo_.reset();
     }

@@ -58,9 +58,9 @@ class Playback {
   // With the time at which that position starts, the played time counts on
   // from it; without, it runs on as it was. Told as seeked while a song plays.
   void seek(int position, std::optional<std::int64_t> startUs = std::nullopt);
-  // A seek to a time: the song goes on from the start of the target's
-  // position, played on without sound up to the time asked, and the played
-  // time counts on from that time.
+  // A seek to a target: the song goes on from the start of its position,
+  // played on without sound up to its time, and the played time counts on
+  // from that time; the song ends where it would have ended by itself.
   void seek(const SeekTarget& target);
   // Holds the sound where it is while a song plays: nothing more is mixed and
   // the device keeps what it has queued, silent. A start or a stop lets go.
@@ -106,6 +106,7 @@ class Playback {
   struct PendingSeek {
     int position = 0;
     std::int64_t silentUs = 0;
+    std::optional<std::vector<int>> playedBefore;  // as the song's timing knows them
   };
 
   // With a time, the played time counts on from it.

@@ -22,6 +22,19 @@ void SongRun::moveTo(int position) {
     const int before = std::min<int>(position, static_cast<int>(playedPositions_.size()));
     for (int earlier = 0; earlier < before; ++earlier) markPlayed(earlier);
   }
+  restartVisit();
+}
+
+void SongRun::moveAfter(const std::vector<int>& playedBefore) {
+  std::fill(playedPositions_.begin(), playedPositions_.end(), false);
+  reachOrder_.clear();
+  for (const int earlier : playedBefore) {
+    if (earlier >= 0 && static_cast<std::size_t>(earlier) < playedPositions_.size()) markPlayed(earlier);
+  }
+  restartVisit();
+}
+
+void SongRun::restartVisit() noexcept {
   position_ = -1;
   furthestRow_ = -1;
   jumpPending_ = false;

@@ -27,6 +27,9 @@ class SongRun {
   // before keeps what came before it in the run; one it has not reached yet
   // counts as reached after all that has played and every position before it.
   void moveTo(int position);
+  // The user moved the song to a position whose run the song's timing knows:
+  // the positions the song plays before it, in the order it first reaches them.
+  void moveAfter(const std::vector<int>& playedBefore);
 
   // Looks at the module after each tick of the library's player: true when
   // the row it has just reached would play the song again.
@@ -34,6 +37,7 @@ class SongRun {
 
  private:
   void markPlayed(int position) noexcept;
+  void restartVisit() noexcept;  // the next tick's position is a new visit
 
   const MODULE* module_ = nullptr;  // only compared, never read: the run knows no other module
   std::vector<bool> playedPositions_;

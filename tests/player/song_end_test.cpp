@@ -389,6 +389,29 @@ INSTANTIATE_TEST_SUITE_P(
                                     }}),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
+// Position 0 jumps to 2, 3 jumps back to 1, which has not played yet, and 2
+// after it again ends the song: its positions start at 0, 5.76, 1.92 and 3.84 s.
+TEST_P(SongEndAfterATimedSeek, PlaysWhatTheSongPlaysAfterThePositionWhenItsPositionsGoOutOfOrder) {
+  const ModuleSpec song = songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}});
+  const std::string path = writeModule("unplayed.mod", test_support::protrackerFile(song));
+  const SongTiming timing{.lengthUs = 4 * positionUs,
+                          .positionStartUs = {0, 3 * positionUs, positionUs, 2 * positionUs}};
+  test_support::FakeSongTimings timings;
+  timings.makeKnown(path, timing);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.m_songTimings = &timings;
+    addFile(dialog, path);
+    dialog.PlaySelected();
+    playOnePeriod();
+    GetParam().seek(dialog, window, 2 * positionUs + 10'000, 3);
+
+    const Played played = playUntilItEnds(dialog, tickLimit);
+    dialog.m_songTimings = nullptr;
+    ASSERT_TRUE(played.ended) << "still playing after " << tickLimit << " periods";
+    EXPECT_EQ(played.positions, (std::vector<int>{3, 1}));
+  });
+}
+
 using SongEndOfADamagedSong = SongEndFixture;
 
 // A damaged file can give a pattern no rows, which the library would count
