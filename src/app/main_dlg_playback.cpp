@@ -76,7 +76,7 @@ bool CMainDlg::SeekToTime(std::int64_t us) {
   const std::optional<SeekTarget> target = seekTargetAt(*timing, us);
   if (!target) return false;
   m_positionSlider.SetPos(target->position);
-  m_playback->seek(target->position, target->startUs);
+  m_playback->seek(*target);
   return true;
 }
 
@@ -86,7 +86,12 @@ void CMainDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* b
   if (bar == &m_positionSlider) {
     const int sought = m_positionSlider.GetPos();
     const std::optional<SongTiming> timing = PlayedSongTiming();
-    m_playback->seek(sought, timing ? positionStartOf(*timing, sought) : std::nullopt);
+    const std::optional<SeekTarget> target = timing ? positionTargetOf(*timing, sought) : std::nullopt;
+    if (target) {
+      m_playback->seek(*target);
+    } else {
+      m_playback->seek(sought);
+    }
   }
   platform::Dialog::OnHScroll(code, position, bar);
 }

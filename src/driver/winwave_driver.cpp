@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "driver/song_end.h"
 #include "driver/winwave_state.h"
 
 static_assert(std::atomic<std::uint16_t>::is_always_lock_free);
@@ -81,7 +82,7 @@ constexpr ULONG songEndFrames = 256;
 
 bool songOver() noexcept {
   const MODULE* song = WinWaveState.song;
-  return song != nullptr && song->sngpos >= song->numpos;
+  return song != nullptr && songHasEnded(*song);
 }
 
 ULONG mixUntilSongEnds(SBYTE* buffer, ULONG bytes) noexcept {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "driver/winwave_driver.h"
 #include "platform/audio/wave_output.h"
@@ -118,19 +119,45 @@ void Playback::stopAndRewind() {
 }
 
 void Playback::seek(int position, std::optional<std::int64_t> startUs) {
+  requestSeek({.position = position, .silentUs = 0, .playedBefore = std::nullopt}, startUs);
+}
+
+void Playback::seek(const SeekTarget& target) {
+  const std::int64_t silentUs = std::max<std::int64_t>(0, target.timeUs - target.startUs);
+  requestSeek({.position = target.position, .silentUs = silentUs, .playedBefore = target.playedBefore},
+              target.startUs + silentUs);
+}
+
+void Playback::requestSeek(const PendingSeek& pending, std::optional<std::int64_t> timeUs) {
   std::int64_t now = 0;
   {
     const std::lock_guard<std::mutex> hold(library_);
     if (!mixing_) return;
-    seekTo_ = position;
-    // What is queued was mixed before the seek; the sought position is mixed behind it.
-    if (startUs) {
+    seekTo_ = pending;
+    // What is queued was mixed before the seek; the sought time is mixed behind it.
+    if (timeUs) {
       songMark_ = WinWave_StreamBytes();
-      songBaseUs_ = *startUs;
+      songBaseUs_ = *timeUs;
     }
     now = playedUsLocked();
   }
   tell([now](PlaybackObserver& observer) { observer.seeked(now); });
+}
+
+// The library's player runs as the mixer asks for sound, a tick at a time:
+// mixing into a buffer that is never written moves the song on exactly as
+// far as that much sound, its notes sounding on from where they would be.
+void Playback::playSilently(std::int64_t us) {
+  const std::uint32_t rate = WinWave_BytesPerSecond();
+  if (us <= 0 || rate == 0 || md_driver != &WinWave_Driver) return;
+  const std::uint64_t frameBytes = rate / md_mixfreq;
+  std::uint64_t left = static_cast<std::uint64_t>(us) * rate / 1'000'000 / frameBytes * frameBytes;
+  std::vector<SBYTE> unheard(std::min<std::uint64_t>(left, 4096 * frameBytes));
+  while (left > 0 && !songHasEnded(*state_.module)) {
+    const auto bytes = static_cast<ULONG>(std::min<std::uint64_t>(left, unheard.size()));
+    VC_WriteBytes(unheard.data(), bytes);
+    left -= bytes;
+  }
 }
 
 void Playback::pause() {
@@ -272,11 +299,15 @@ Playback::News Playback::mixPeriod() {
   News news{.song = song_, .position = std::nullopt};
   MODULE* module = state_.module;
   const bool waiting = endPublished_;
-  if (module != nullptr && Player_Active()) {
+  if (module != nullptr && !songHasEnded(*module)) {
     if (seekTo_) {
-      Player_SetPosition(static_cast<UWORD>(*seekTo_));
-      // The song goes on from where the user put it: moving back is no loop.
-      state_.run.start(module);
+      Player_SetPosition(static_cast<UWORD>(seekTo_->position));
+      if (seekTo_->playedBefore) {
+        state_.run.moveAfter(*seekTo_->playedBefore);
+      } else {
+        state_.run.moveTo(seekTo_->position);
+      }
+      playSilently(seekTo_->silentUs);
       seekTo_.reset();
     }
     MikMod_Update();
@@ -284,7 +315,7 @@ Playback::News Playback::mixPeriod() {
     WinWave_PadWithSilence(waitingBuffers);
   }
   if (module != nullptr && module->sngpos != lastPosition_) news.position = lastPosition_ = module->sngpos;
-  if (!endPublished_ && !(module != nullptr && Player_Active())) {
+  if (!endPublished_ && (module == nullptr || songHasEnded(*module))) {
     news.ended = endPublished_ = true;
     worker_->setPeriod(waitingPeriod());
   }

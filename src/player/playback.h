@@ -11,6 +11,7 @@
 #include "platform/window/worker.h"
 #include "player/playback_observer.h"
 #include "player/player_state.h"
+#include "player/seek_target.h"
 #include "player/song_end_watch.h"
 #include "settings/buffer_settings.h"
 
@@ -57,6 +58,10 @@ class Playback {
   // With the time at which that position starts, the played time counts on
   // from it; without, it runs on as it was. Told as seeked while a song plays.
   void seek(int position, std::optional<std::int64_t> startUs = std::nullopt);
+  // A seek to a target: the song goes on from the start of its position,
+  // played on without sound up to its time, and the played time counts on
+  // from that time; the song ends where it would have ended by itself.
+  void seek(const SeekTarget& target);
   // Holds the sound where it is while a song plays: nothing more is mixed and
   // the device keeps what it has queued, silent. A start or a stop lets go.
   void pause();
@@ -97,7 +102,18 @@ class Playback {
 
   enum class Tail { Cut, PlayOut };
 
+  // Where the next mix goes: a position, and how much of it to play without sound first.
+  struct PendingSeek {
+    int position = 0;
+    std::int64_t silentUs = 0;
+    std::optional<std::vector<int>> playedBefore;  // as the song's timing knows them
+  };
+
+  // With a time, the played time counts on from it.
+  void requestSeek(const PendingSeek& pending, std::optional<std::int64_t> timeUs);
+
   // Under library_.
+  void playSilently(std::int64_t us);
   void startLibrary(Tail tail);
   void startSong(MODULE* module, const char* fileName, std::u16string shownName);
   SongShown shown() const;
@@ -130,7 +146,7 @@ class Playback {
   bool playing_ = false;      // the window thread's own
   bool paused_ = false;       // the device holds the sound and nothing is mixed
   int lastPosition_ = -1;     // the position published last
-  std::optional<int> seekTo_;
+  std::optional<PendingSeek> seekTo_;
   std::uint64_t song_ = 0;  // counts the starts; changed on the window thread only
   // The played time is songBaseUs_ at the byte songMark_ of the driver's stream.
   std::uint64_t songMark_ = 0;

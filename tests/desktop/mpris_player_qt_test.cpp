@@ -175,7 +175,7 @@ TEST_F(MprisPlayerTest, WithoutATimingNothingSeeksAndNoLengthIsShown) {
   });
 }
 
-TEST_F(MprisPlayerTest, SeeksGoToThePositionStartingNearestAtOrBeforeTheTime) {
+TEST_F(MprisPlayerTest, SeeksGoToTheTimeAskedThroughThePositionStartingNearestAtOrBeforeIt) {
   run([&](CMainDlg& window) {
     window.m_songTimings = &timings;
     QSignalSpy seeked(&player(), &MprisPlayerAdaptor::Seeked);
@@ -194,19 +194,19 @@ TEST_F(MprisPlayerTest, SeeksGoToThePositionStartingNearestAtOrBeforeTheTime) {
       const char* asked;
       std::function<void()> call;
       int position;      // where the slider goes; -1: nowhere
-      qlonglong timeUs;  // the played time told by Seeked
+      qlonglong timeUs;  // the played time told by Seeked: the time asked
     };
     const QString other = QStringLiteral("/org/loomtune/Loomtune/Song/999");
     const SeekCase cases[] = {
-        {"set position inside position 1", [&] { player().SetPosition(service.trackId(), 7 * second); }, 1, 5 * second},
+        {"set position inside position 1", [&] { player().SetPosition(service.trackId(), 7 * second); }, 1, 7 * second},
         {"a position never reached is passed over", [&] { player().SetPosition(service.trackId(), 12 * second); }, 1,
-         5 * second},
-        {"the last position", [&] { player().SetPosition(service.trackId(), 19 * second); }, 3, 15 * second},
+         12 * second},
+        {"the last position", [&] { player().SetPosition(service.trackId(), 19 * second); }, 3, 19 * second},
         {"another song's position is stale", [&] { player().SetPosition(QDBusObjectPath(other), 7 * second); }, -1, 0},
         {"a negative position is ignored", [&] { player().SetPosition(service.trackId(), -1); }, -1, 0},
         {"past the length is ignored", [&] { player().SetPosition(service.trackId(), 21 * second); }, -1, 0},
         {"seek back beyond the start goes to it", [&] { player().Seek(-100 * second); }, 0, 0},
-        {"seek forward", [&] { player().Seek(6 * second); }, 1, 5 * second},
+        {"seek forward", [&] { player().Seek(6 * second); }, 1, 6 * second},
     };
     for (const SeekCase& seek : cases) {
       SCOPED_TRACE(seek.asked);
@@ -232,7 +232,7 @@ TEST_F(MprisPlayerTest, SeeksGoToThePositionStartingNearestAtOrBeforeTheTime) {
     seeked.clear();
     QTest::keyClick(slider, Qt::Key_Right);
     ASSERT_FALSE(seeked.isEmpty());
-    EXPECT_EQ(seeked.last().at(0).toLongLong(), 5 * second) << "position 2 never comes";
+    EXPECT_EQ(seeked.last().at(0).toLongLong(), 6 * second) << "position 2 never comes: the time runs on";
     seeked.clear();
     QTest::keyClick(slider, Qt::Key_Right);
     ASSERT_FALSE(seeked.isEmpty());

@@ -2,7 +2,7 @@
 # The real loomtune in a real X window (Xvfb) on a private session bus of the
 # test's own, driven by playerctl as a desktop's media controls drive it: what
 # can be asked follows the list, the position advances with the sound heard,
-# the measured length is told and a seek goes to the position it falls in,
+# the measured length is told and a seek goes to the time asked (30 s, 60 s, 5 s back),
 # pause holds it and play goes on from the same place, volume 0.5 halves the
 # sound in the recording, the slider's move in the window is told as Seeked,
 # the window's keys reach the strip cells, and a thousand Next calls at once
@@ -88,23 +88,38 @@ second=$(position_us)
 [ "$second" -ge $((first + 800000)) ] && [ "$second" -le $((first + 1500000)) ] ||
   fail "the position went from $first to $second µs over a second of sound"
 
-# Once measured, the song's length is told, and a seek goes to the start of
-# the song position at or before the time asked: 20 positions of 3.84 s, so 30 s
-# is position 7, at 26.88 s.
+# Once measured, the song's length is told, and a seek goes to the time asked:
+# from the start of the song position at or before it (20 positions of 3.84 s,
+# so 30 s is in position 7, at 26.88 s), played on without sound up to 30 s.
 wait_until 30 property_is CanSeek true || fail "CanSeek once the song is measured: $(property CanSeek)"
 length=$(control metadata mpris:length)
 [ "$length" -ge 75000000 ] && [ "$length" -le 79000000 ] || fail "the length of a 77 s song is told as $length µs"
 control position 30
-# The position starts are measured at a lower rate, to within a few milliseconds.
+# Seeked tells the time the sound after the seek starts at, within 20 ms.
 seeked_near() {
   grep -o "Player.Seeked (int64 [0-9]*" "$work/monitor.log" | awk '{ print $3 }' |
-    awk -v at="$1" '$1 >= at - 50000 && $1 <= at + 50000 { found = 1 } END { exit !found }'
+    awk -v at="$1" '$1 >= at - 20000 && $1 <= at + 20000 { found = 1 } END { exit !found }'
 }
-wait_until 10 seeked_near 26880000 ||
-  fail "no Seeked signal at 26.88 s for position 30: $(grep Seeked "$work/monitor.log" || true)"
+wait_until 10 seeked_near 30000000 ||
+  fail "no Seeked signal at 30 s for position 30: $(grep Seeked "$work/monitor.log" || true)"
 let_play 25
 sought=$(position_us)
-[ "$sought" -ge 27000000 ] && [ "$sought" -le 29500000 ] || fail "2.5 s after the seek to 26.88 s the position is $sought µs"
+[ "$sought" -ge 30100000 ] && [ "$sought" -le 32600000 ] || fail "2.5 s after the seek to 30 s the position is $sought µs"
+control position 60
+wait_until 10 seeked_near 60000000 ||
+  fail "no Seeked signal at 60 s for position 60: $(grep Seeked "$work/monitor.log" || true)"
+let_play 25
+sought=$(position_us)
+[ "$sought" -ge 60100000 ] && [ "$sought" -le 62600000 ] || fail "2.5 s after the seek to 60 s the position is $sought µs"
+# Back five seconds from where it is heard: the position read just before, less 5 s, and what played since.
+seeks_before=$(grep -c "Player.Seeked" "$work/monitor.log")
+before=$(position_us)
+control position 5-
+wait_until 10 bash -c "[ \$(grep -c Player.Seeked '$work/monitor.log') -gt $seeks_before ]" ||
+  fail "no Seeked signal for position 5-"
+back=$(grep -o "Player.Seeked (int64 [0-9]*" "$work/monitor.log" | tail -1 | awk '{ print $3 }')
+[ "$back" -ge $((before - 5020000)) ] && [ "$back" -le $((before - 4500000)) ] ||
+  fail "position 5- at $before µs went to $back µs"
 
 # Volume 0.5 halves the sound: the song's one tone keeps its level.
 loud=$(level_of_last_second)

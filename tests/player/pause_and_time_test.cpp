@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <mikmod.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/resource_ids.h"
@@ -12,6 +14,7 @@
 #include "player/playback.h"
 #include "settings/buffer_settings.h"
 #include "support/fake_song_timings.h"
+#include "support/pcm_analysis.h"
 #include "support/player_fixture.h"
 
 namespace player_test {
@@ -148,6 +151,124 @@ TEST_F(PauseAndTimeTest, ASeekWithItsStartCountsTheTimeFromThereOnceTheSoundBefo
     playback.seek(30);
     EXPECT_EQ(told.seeks.back(), 10'000'000 + bufferUs()) << "without a start the time runs on";
     EXPECT_GT(told.seeks.back(), before);
+  });
+}
+
+// Sixteen rows of 120 ms on one pattern, each a note higher than the one
+// before, played at eight positions of 1.92 s: the sound tells which row and
+// how far into it it is.
+constexpr std::int64_t rowUs = 6 * 20'000;
+constexpr int rowsPerPosition = 16;
+
+test_support::ModuleSpec risingSong() {
+  test_support::ModuleSpec song = test_support::shortSong({.songName = "Rising",
+                                                           .sampleCount = 1,
+                                                           .positionCount = 8,
+                                                           .rowsPerPosition = rowsPerPosition,
+                                                           .ticksPerRow = 6});
+  test_support::Pattern& pattern = song.patterns.front();
+  for (int row = 0; row < rowsPerPosition; ++row)
+    pattern.rows[static_cast<std::size_t>(row)][1] = {.note = 13 + row, .sample = 1};
+  return song;
+}
+
+SongTiming risingTiming() {
+  SongTiming timing{.lengthUs = 8 * rowsPerPosition * rowUs, .positionStartUs = {}};
+  for (std::int64_t position = 0; position < 8; ++position) {
+    timing.positionStartUs.push_back(position * rowsPerPosition * rowUs);
+  }
+  return timing;
+}
+
+class ExactSeekTest : public PlayerFixture {
+ protected:
+  // The sound written to the device from now until at least `frames` of it.
+  std::vector<test_support::StereoFrame> recordWrites(std::size_t frames) {
+    std::vector<test_support::StereoFrame> sound;
+    for (int period = 0; period < 100 && sound.size() < frames; ++period) {
+      playOnePeriod();
+      // A buffer holds what was mixed into it until the next period mixes it again.
+      for (const platform::RecordedWaveCall& write : output.callsOf(WaveCall::Write)) {
+        const auto* first = reinterpret_cast<const test_support::StereoFrame*>(write.header->data);
+        sound.insert(sound.end(), first, first + write.bufferLength / test_support::pcmBytesPerFrame);
+      }
+      output.clearCalls();
+    }
+    return sound;
+  }
+};
+
+// Where in `reference` the frames of `heard` fit best, searched within `window` frames either side of `around`.
+std::size_t bestFit(const std::vector<test_support::StereoFrame>& reference,
+                    const std::vector<test_support::StereoFrame>& heard, std::size_t around, std::size_t window,
+                    double& misfit) {
+  std::size_t best = around;
+  misfit = -1;
+  for (std::size_t at = around - window; at <= around + window; ++at) {
+    double sum = 0;
+    double power = 0;
+    for (std::size_t frame = 0; frame < heard.size(); ++frame) {
+      const double difference = reference[at + frame].left - heard[frame].left;
+      sum += difference * difference;
+      const double level = heard[frame].left;
+      power += level * level;
+    }
+    const double share = sum / std::max(power, 1.0);
+    if (misfit < 0 || share < misfit) {
+      misfit = share;
+      best = at;
+    }
+  }
+  return best;
+}
+
+// The media controls' seek goes to the time asked, not to the start of its
+// position: the sound after it is the song's sound at that time, and the
+// played time and the seek told say that time.
+TEST_F(ExactSeekTest, TheSoundAndTheTimeAfterASeekAreTheSongsAtTheTimeAsked) {
+  const std::string song = writeModule("rising.mod", test_support::protrackerFile(risingSong()));
+  constexpr std::int64_t askedUs = 3 * rowsPerPosition * rowUs + 300'000;  // 6.06 s: 2.5 rows into position 3
+  const std::size_t askedFrame = static_cast<std::size_t>(askedUs * test_support::pcmFrameRate / 1'000'000);
+  const std::size_t heardFrames = test_support::millisecondsToFrames(200);
+  const std::size_t window = test_support::millisecondsToFrames(100);
+
+  std::vector<test_support::StereoFrame> fromTheStart;
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addFile(dialog, song);
+    output.clearCalls();
+    dialog.PlaySelected();
+    fromTheStart = recordWrites(askedFrame + window + heardFrames);
+  });
+  shutDownLibrary();
+  ASSERT_GE(fromTheStart.size(), askedFrame + window + heardFrames);
+
+  test_support::FakeSongTimings timings;
+  timings.makeKnown(song, risingTiming());
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    dialog.m_songTimings = &timings;
+    Playback& playback = *dialog.m_playback;
+    HeldAndSought told(playback);
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    playOnePeriod();
+    output.completeAll();
+    output.clearCalls();
+
+    ASSERT_TRUE(dialog.SeekToTime(askedUs));
+    EXPECT_EQ(told.seeks, std::vector<std::int64_t>{askedUs});
+    EXPECT_EQ(playback.playedUs(), askedUs);
+    EXPECT_EQ(dialog.m_positionSlider.GetPos(), 3) << "the slider shows the position";
+    std::vector<test_support::StereoFrame> heard = recordWrites(heardFrames);
+    ASSERT_GE(heard.size(), heardFrames);
+    heard.resize(heardFrames);
+    double misfit = 0;
+    const std::size_t fit = bestFit(fromTheStart, heard, askedFrame, window, misfit);
+    EXPECT_LE(test_support::framesToMilliseconds(fit > askedFrame ? fit - askedFrame : askedFrame - fit), 20.0)
+        << "heard the song at " << test_support::framesToMilliseconds(fit) << " ms";
+    EXPECT_LT(misfit, 0.05) << "the sound after the seek is not the song's";
+    ASSERT_TRUE(output.completeNext());
+    EXPECT_GT(playback.playedUs(), askedUs);
+    dialog.m_songTimings = nullptr;
   });
 }
 

@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "app/resource_ids.h"
+#include "player/seek_target.h"
+#include "settings/buffer_settings.h"
 #include "settings/playback_settings.h"
+#include "support/fake_song_timings.h"
 #include "support/playback_events.h"
 #include "support/player_fixture.h"
 
@@ -311,9 +314,129 @@ TEST_P(SongEndAfterASeek, CountsFromThePositionTheUserChose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slider, SongEndAfterASeek,
-                         ::testing::Values(SeekCase{"back_is_no_loop", 2, 0, {0, 1, 2, 3}},
-                                           SeekCase{"forward_starts_the_count_there", 1, 3, {3, 0, 1, 2}}),
+                         ::testing::Values(SeekCase{"back_to_the_start_is_no_loop", 2, 0, {0, 1, 2, 3}},
+                                           // Position 0 played before 1: the jump back to it still ends the song.
+                                           SeekCase{"back_keeps_what_played_before", 2, 1, {1, 2, 3}},
+                                           // Positions 0 to 2 would have played before 3.
+                                           SeekCase{"forward_ends_where_the_song_ends", 1, 3, {3}}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Positions of sixteen rows at six ticks of 20 ms (125 BPM).
+constexpr std::int64_t positionUs = 16 * 6 * 20'000;
+
+// A song moved to six seconds before its end, by the media controls or the slider.
+struct TimedSeekCase {
+  const char* name;
+  void (*seek)(CMainDlg& dialog, HeadlessDialog& window, std::int64_t us, int position);
+};
+
+void PrintTo(const TimedSeekCase& seekCase, std::ostream* out) { *out << seekCase.name; }
+
+class SongEndAfterATimedSeek : public SongEndFixture, public ::testing::WithParamInterface<TimedSeekCase> {};
+
+// Six positions; the last jumps back to the second, which has played: the song
+// ends after the last, at 11.52 s, however far into it the user moved it.
+TEST_P(SongEndAfterATimedSeek, EndsAtTheSongsEnd) {
+  const ModuleSpec song = songWith("Sought", {0, 0, 0, 0, 0, 1}, {{1, lastRow, jumpTo(1)}});
+  const std::string path = writeModule("sought.mod", test_support::protrackerFile(song));
+  SongTiming timing{.lengthUs = 6 * positionUs, .positionStartUs = {}};
+  for (std::int64_t position = 0; position < 6; ++position) timing.positionStartUs.push_back(position * positionUs);
+  test_support::FakeSongTimings timings;
+  timings.makeKnown(path, timing);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.m_songTimings = &timings;
+    addFile(dialog, path);
+    dialog.PlaySelected();
+    playOnePeriod();
+    const std::int64_t soughtUs = timing.lengthUs - 6'000'000;
+    const auto target = seekTargetAt(timing, soughtUs);
+    ASSERT_TRUE(target);
+    GetParam().seek(dialog, window, soughtUs, target->position);
+
+    Playback& playback = *dialog.m_playback;
+    std::int64_t heardUs = 0;  // the song's time heard before the period that ends it
+    Played played{.positions = {}};
+    for (int period = 0; period < tickLimit && playback.playing(); ++period) {
+      output.completeAll();
+      heardUs = playback.playedUs();
+      playOnePeriod();
+      const int position = playback.module()->sngpos;
+      if (position < 6 && (played.positions.empty() || played.positions.back() != position)) {
+        played.positions.push_back(position);
+      }
+    }
+    dialog.m_songTimings = nullptr;
+    ASSERT_FALSE(playback.playing()) << "still playing after " << tickLimit << " periods";
+    // The media controls' seek plays silently up to the time asked, as far as the next position here.
+    ASSERT_FALSE(played.positions.empty());
+    EXPECT_GE(played.positions.front(), target->position);
+    EXPECT_TRUE(std::is_sorted(played.positions.begin(), played.positions.end()))
+        << "went back to position " << played.positions.back();
+    EXPECT_EQ(played.positions.back(), 5);
+    const std::int64_t periodUs = std::int64_t{PlaybackTimerPeriod()} * 1000;
+    EXPECT_LE(heardUs, timing.lengthUs);
+    EXPECT_GE(heardUs, timing.lengthUs - 2 * periodUs) << "ended early";
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeks, SongEndAfterATimedSeek,
+    ::testing::Values(TimedSeekCase{"media_controls", [](CMainDlg& dialog, HeadlessDialog&, std::int64_t us,
+                                                         int) { ASSERT_TRUE(dialog.SeekToTime(us)); }},
+                      TimedSeekCase{"slider",
+                                    [](CMainDlg&, HeadlessDialog& window, std::int64_t, int position) {
+                                      window.moveTrackBar(resource::positionSlider, position);
+                                    }}),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
+
+// Position 0 jumps to 2, 3 jumps back to 1, which has not played yet, and 2
+// after it again ends the song: its positions start at 0, 5.76, 1.92 and 3.84 s.
+TEST_P(SongEndAfterATimedSeek, PlaysWhatTheSongPlaysAfterThePositionWhenItsPositionsGoOutOfOrder) {
+  const ModuleSpec song = songWith("Unplayed", {1, 0, 0, 2}, {{1, lastRow, jumpTo(2)}, {2, lastRow, jumpTo(1)}});
+  const std::string path = writeModule("unplayed.mod", test_support::protrackerFile(song));
+  const SongTiming timing{.lengthUs = 4 * positionUs,
+                          .positionStartUs = {0, 3 * positionUs, positionUs, 2 * positionUs}};
+  test_support::FakeSongTimings timings;
+  timings.makeKnown(path, timing);
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.m_songTimings = &timings;
+    addFile(dialog, path);
+    dialog.PlaySelected();
+    playOnePeriod();
+    GetParam().seek(dialog, window, 2 * positionUs + 10'000, 3);
+
+    const Played played = playUntilItEnds(dialog, tickLimit);
+    dialog.m_songTimings = nullptr;
+    ASSERT_TRUE(played.ended) << "still playing after " << tickLimit << " periods";
+    EXPECT_EQ(played.positions, (std::vector<int>{3, 1}));
+  });
+}
+
+using SongEndOfADamagedSong = SongEndFixture;
+
+// A damaged file can give a pattern no rows, which the library would count
+// rows in for ever: the song goes on past it and ends.
+TEST_F(SongEndOfADamagedSong, APatternWithNoRowsIsPassedOver) {
+  std::vector<std::uint8_t> bytes = test_support::impulseTrackerFile(songWith("Rowless", {0, 1, 0}, {}));
+  // The pattern offsets follow the header's 192 bytes, the orders and the instrument and sample offsets.
+  const auto word = [&bytes](std::size_t at) { return std::size_t{bytes.at(at)} | std::size_t{bytes.at(at + 1)} << 8; };
+  const std::size_t offsets = 192 + word(32) + 4 * (word(34) + word(36));
+  const std::size_t second = word(offsets + 4) | word(offsets + 6) << 16;
+  bytes.at(second + 2) = 0;  // its row count
+  bytes.at(second + 3) = 0;
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addFile(dialog, writeModule("rowless.it", bytes));
+    addFile(dialog, writeSong("follower.mod", {.songName = "Follower"}));
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+    ASSERT_EQ(dialog.m_playback->module()->pattrows[1], 0);
+
+    const Played played = playUntilItEnds(dialog, tickLimit);
+    ASSERT_TRUE(played.ended) << "still playing after " << tickLimit << " periods";
+    EXPECT_EQ(played.positions, (std::vector<int>{0, 1, 2}));
+    expectTheFollowerNext(dialog, played, 3);
+  });
+}
 
 }  // namespace
 }  // namespace player_test
