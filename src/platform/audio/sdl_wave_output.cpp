@@ -164,6 +164,7 @@ bool SdlWaveOutput::startAudio() noexcept {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   quietAlsa();
   started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (started_ && told_ != nullptr) told_(SDL_GetCurrentAudioDriver());
   return started_;
 }
 

@@ -41,6 +41,9 @@ class SdlWaveOutput final : public WaveOutputFront {
   // Closes an open device, giving back its queued buffers first, and stops SDL.
   void shutdown() noexcept;
 
+  // From now on, every start of SDL's audio calls `told` with the backend SDL took.
+  void tellStartsTo(void (*told)(const char* backend)) noexcept { told_ = told; }
+
   // The pulls SDL's audio thread has begun, each counted as it comes in:
   // how a caller follows the audio thread.
   std::uint64_t pullsBegun() const noexcept { return pullsBegun_; }
@@ -68,6 +71,7 @@ class SdlWaveOutput final : public WaveOutputFront {
     std::uint32_t frames = 0;
   };
 
+  void (*told_)(const char* backend) = nullptr;
   bool started_ = false;
   bool startAfresh_ = false;
   std::uint32_t device_ = 0;  // SDL's device id; 0 while SDL has none open
