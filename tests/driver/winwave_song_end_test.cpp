@@ -144,6 +144,10 @@ TEST_F(WinWaveSongEndTest, ASongBehindAnotherSoundsAsItDoesAlone) {
   for (const test_support::ShortSong& first : before) {
     SCOPED_TRACE(std::to_string(first.positionCount) + " positions of " + std::to_string(first.ticksPerRow) +
                  " ticks a row before");
+    // A new start of the library, as the window's play makes one; a module
+    // freed only after it would keep its samples.
+    Player_Free(module);
+    module = nullptr;
     MikMod_Exit();
     ASSERT_EQ(MikMod_Init(""), 0);
     follow(test_support::protrackerFile(test_support::shortSong(first)));
