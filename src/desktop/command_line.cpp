@@ -94,7 +94,10 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   parser.addOption(repeat);
   parser.addOption(separation);
   parser.addOption(interpolate);
+  const QCommandLineOption verbose(QStringLiteral("verbose"),
+                                   QStringLiteral("Tells on standard error which of SDL's sound backends plays."));
   parser.addOption(noRestore);
+  parser.addOption(verbose);
   parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("Module files, .mpl play lists or folders of modules to play, in "
                                               "this order. With a Loomtune already running they go to its list."),
@@ -119,6 +122,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
                              .separationPercent = percent,
                              .interpolate = parser.isSet(interpolate),
                              .noRestore = parser.isSet(noRestore),
+                             .verbose = parser.isSet(verbose),
                              .files = parser.positionalArguments()},
           .exitStatus = 0,
           .standardOutput = QString(),

@@ -13,6 +13,7 @@ struct CommandLine {
   std::optional<int> separationPercent;  // the stereo separation for this run, 0 to 100
   bool interpolate = false;              // interpolated mixing for this run
   bool noRestore = false;                // start afresh, whatever list and settings are kept
+  bool verbose = false;                  // tell on standard error which sound backend plays
   QStringList files;                     // the FILE arguments in their order, as given
 };
 

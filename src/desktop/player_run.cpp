@@ -12,6 +12,7 @@
 #include "desktop/mpris_service.h"
 #include "desktop/one_window.h"
 #include "desktop/song_lengths.h"
+#include "platform/audio/sdl_backend_choice.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
 #include "settings/playback_settings.h"
@@ -24,6 +25,8 @@ struct SessionPresence {
   std::unique_ptr<FileReceiver> fileReceiver;  // null when another Loomtune owns the one window
   std::unique_ptr<MprisService> mediaPlayer;
 };
+
+void tellBackend(const char* backend) { std::fprintf(stderr, "loomtune: sound through SDL's %s backend\n", backend); }
 
 }  // namespace
 
@@ -56,7 +59,9 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   const platform::ScopedWindowSystem installedWindows(windows);
   // Torn down before static destruction: closing the device and shutting SDL
   // down then means SDL's audio thread never meets freed state.
+  platform::preferTheSessionsSoundServer();
   platform::SdlWaveOutput audio;
+  if (commandLine.verbose) audio.tellStartsTo(tellBackend);
   const platform::ScopedWaveOutput installedAudio(audio);
   SongLengths songLengths({.helper = measuringHelperFile(), .cacheFile = songLengthCacheFile()});
   app.m_songTimings = &songLengths;

@@ -77,7 +77,10 @@ std::uint32_t bufferBytesFor(std::uint16_t align) noexcept {
 }
 
 // The song's end is looked for this often while a buffer is mixed: what comes
-// after it is at most this much of the mixer's ringing on.
+// after it is at most this much of the mixer's ringing on. The steps are
+// counted from the song's start, not the buffer's, so that a song cut where
+// its end is found sounds the same wherever it starts in a buffer: alone, or
+// behind the song before it in the list.
 constexpr ULONG songEndFrames = 256;
 
 bool songOver() noexcept {
@@ -87,12 +90,14 @@ bool songOver() noexcept {
 
 ULONG mixUntilSongEnds(SBYTE* buffer, ULONG bytes) noexcept {
   if (WinWaveState.song == nullptr) return VC_WriteBytes(buffer, bytes);
-  const ULONG chunk = songEndFrames * blockAlign();
+  const ULONG align = blockAlign();
   ULONG mixed = 0;
   while (mixed < bytes && !songOver()) {
-    const ULONG written = VC_WriteBytes(buffer + mixed, std::min(chunk, bytes - mixed));
+    const ULONG step = (songEndFrames - static_cast<ULONG>(WinWaveState.songFrames % songEndFrames)) * align;
+    const ULONG written = VC_WriteBytes(buffer + mixed, std::min(step, bytes - mixed));
     if (written == 0) break;
     mixed += written;
+    WinWaveState.songFrames += written / align;
   }
   return mixed;
 }
@@ -115,7 +120,10 @@ void WinWave_SetMemory(WinWaveMemory replacement) noexcept { memory = replacemen
 
 void WinWave_SetBufferLength(std::int32_t milliseconds) noexcept { WinWaveState.bufferLengthMs = milliseconds; }
 
-void WinWave_FollowSong(const MODULE* module) noexcept { WinWaveState.song = module; }
+void WinWave_FollowSong(const MODULE* module) noexcept {
+  WinWaveState.song = module;
+  WinWaveState.songFrames = 0;
+}
 
 void WinWave_HoldQueue(bool hold) noexcept { WinWaveState.holdQueue = hold; }
 

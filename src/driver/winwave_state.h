@@ -23,6 +23,7 @@ struct WinWaveStateRecord {
   std::int32_t bufferLengthMs = 120;  // changed only by WinWave_SetBufferLength
   std::uint64_t underrunsTold = 0;    // the output's count of dry spells when last asked
   const MODULE* song = nullptr;       // the module whose end ends the mixing; null: mix on regardless
+  std::uint64_t songFrames = 0;       // frames mixed of that module since it was followed
   bool holdQueue = false;             // PlayStop leaves the queued sound playing
 };
 

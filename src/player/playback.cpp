@@ -31,6 +31,14 @@ std::u16string trimmed(const std::u16string& text) {
   return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
 }
 
+// Before every start of the library: the device is opened with the pull it
+// keeps, and not opened again for the first song.
+void limitPulls() {
+  if (platform::WaveOutput* output = platform::waveOutput()) {
+    output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs() / 2)));
+  }
+}
+
 bool same(const BufferSettingsRecord& a, const BufferSettingsRecord& b) {
   return a.bufferMs == b.bufferMs && a.refillPercent == b.refillPercent;
 }
@@ -40,6 +48,7 @@ bool same(const BufferSettingsRecord& a, const BufferSettingsRecord& b) {
 Playback::Playback(PlaybackObserver& window) : window_(window) {
   const std::lock_guard<std::mutex> hold(library_);
   WatchForSongEnds(PlaybackSettings.repeat ? nullptr : &watched_);
+  limitPulls();
   running_ = StartLibrary();
   startedWith_ = BufferSettings;
   worker_ = platform::startWorker([this] { run(); });
@@ -235,9 +244,7 @@ void Playback::startLibrary(Tail tail) {
   seekTo_.reset();
   // A held device would never play out a tail, nor is a new start held.
   if (std::exchange(paused_, false)) WinWave_Pause(false);
-  if (platform::WaveOutput* output = platform::waveOutput()) {
-    output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs() / 2)));
-  }
+  limitPulls();
   WinWave_HoldQueue(tail == Tail::PlayOut);
   running_ = RestartLibrary(state_.module);
   WinWave_HoldQueue(false);

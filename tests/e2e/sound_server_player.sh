@@ -10,10 +10,13 @@
 player_priority=()
 if nice -n -10 true 2>/dev/null; then player_priority=(nice -n -10); fi
 
-# Starts the player with SDL's backend $1, handing it the files after it, and
-# waits for its main window.
+# Starts the player with SDL's backend $1 (default: the player's own choice,
+# with SDL_AUDIODRIVER unset), handing it the arguments after it, and waits
+# for its main window.
 start_player() {
-  SDL_AUDIODRIVER=$1 XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "${player_priority[@]}" "$loomtune" \
+  local backend=(env SDL_AUDIODRIVER="$1")
+  [ "$1" != default ] || backend=(env -u SDL_AUDIODRIVER)
+  "${backend[@]}" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "${player_priority[@]}" "$loomtune" \
     "${@:2}" >"$work/player.log" 2>&1 &
   player_pid=$!
   find_main_window

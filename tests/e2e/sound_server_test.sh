@@ -2,8 +2,9 @@
 # The real loomtune under Xvfb plays two songs of one tone each through a
 # private sound server with one of SDL's backends, and the test checks what a
 # recorder on the server's sink heard: both songs in their order, each whole
-# and without a gap of silence, at the real-time rate.
-# Usage: sound_server_test.sh pulseaudio|pipewire SDL_BACKEND LOOMTUNE WRITE_TONE_SONGS PCM_CHECK OUTPUT_DIR
+# and without a gap of silence, at the real-time rate. With the backend
+# "default" SDL_AUDIODRIVER is unset and the player chooses: the server's own.
+# Usage: sound_server_test.sh pulseaudio|pipewire SDL_BACKEND|default LOOMTUNE WRITE_TONE_SONGS PCM_CHECK OUTPUT_DIR
 set -euo pipefail
 
 server=$1
@@ -41,7 +42,7 @@ mkdir -p "$output_dir" "$work/songs"
 start_display
 "start_${server}_server"
 start_recorder "$work/recording.raw"
-start_player "$backend"
+start_player "$backend" --verbose
 add_song "$work/songs/low.mod"
 add_song "$work/songs/high.mod"
 
@@ -65,5 +66,12 @@ awk -v rate="$rate" 'BEGIN { exit !(rate > 0.99 && rate < 1.01) }' || fail "reco
 
 click_transport_cell 5
 expect_player_exit "stop cell"
-[ ! -s "$work/player.log" ] || fail "the player wrote while playing: $(head -c 400 "$work/player.log")"
+# The one line --verbose adds names the backend: a backend the user chose, or the server's own.
+expected=$backend
+[ "$backend" != default ] || expected=$server
+told="loomtune: sound through SDL's $expected backend"
+grep -qxF "$told" "$work/player.log" || fail "the player did not say \"$told\": $(head -c 400 "$work/player.log")"
+if grep -vxF "$told" "$work/player.log" >"$work/player-own.log"; then
+  fail "the player wrote while playing: $(head -c 400 "$work/player-own.log")"
+fi
 echo "sound server test passed ($name)"

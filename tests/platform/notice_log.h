@@ -37,6 +37,11 @@ class NoticeLog {
     return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return countLocked(message) >= count; });
   }
 
+  void clear() {
+    std::lock_guard lock(mutex_);
+    notices_.clear();
+  }
+
   std::vector<Notice> of(std::uint32_t message) const {
     std::lock_guard lock(mutex_);
     std::vector<Notice> found;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "notice_log.h"
@@ -126,6 +127,77 @@ TEST_F(SdlWaveOutputTest, PlaysEveryByteInOrderAndPadsWithTheFormatsSilence) {
   EXPECT_TRUE(std::all_of(bytes.begin(), start, [](unsigned char byte) { return byte == 0x80; }));
   EXPECT_TRUE(std::all_of(start + static_cast<long>(played.size()), bytes.end(),
                           [](unsigned char byte) { return byte == 0x80; }));
+}
+
+// SDL's first pull of a new device comes as soon as it opens, before the
+// driver has mixed anything (the module loads first). That pull waits for the
+// first buffer, so that no pull of silence goes out before the song. The disk
+// backend writes one pull after the other into its file; SDL itself may write
+// one more of silence first, without a call, while the device is still paused
+// from its open.
+TEST(SdlWaveOutputFirstPull, PlaysTheFirstBufferWrittenAfterThePullHasBegun) {
+  TemporaryFolder folder;
+  playIntoFile(folder.path() / "out.raw");
+  SdlWaveOutput output(std::chrono::seconds(20));  // longer than any test machine is late
+  output.setPullLimit(100);
+  constexpr std::size_t pullBytes = 4096;  // frames of 8-bit mono
+  NoticeLog log;
+  WaveOutHandle handle = nullptr;
+  const WaveFormat format = mono8(44100);
+  ASSERT_EQ(output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION),
+            MMSYSERR_NOERROR);
+  while (output.pullsBegun() == 0) std::this_thread::yield();
+  const std::uint64_t begunBeforeTheWrite = output.pullsBegun();
+  Buffer first(pullBytes, 7);
+  ASSERT_EQ(output.prepareHeader(handle, &first.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  ASSERT_EQ(output.write(handle, &first.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
+  ASSERT_TRUE(log.waitFor(WOM_DONE, 1));
+  ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+  output.shutdown();
+
+  const auto bytes = readBytes(folder.path() / "out.raw");
+  ASSERT_EQ(bytes.size() % pullBytes, 0u);
+  const std::uint64_t silentWithoutACall = bytes.size() / pullBytes - output.pullsBegun();
+  ASSERT_LE(silentWithoutACall, 1u);
+  const auto played = std::search(bytes.begin(), bytes.end(), first.data.begin(), first.data.end());
+  ASSERT_NE(played, bytes.end());
+  const auto pull = static_cast<std::uint64_t>(played - bytes.begin()) / pullBytes - silentWithoutACall;
+  EXPECT_EQ(pull + 1, begunBeforeTheWrite) << "pulls of silence went out before the first buffer";
+}
+
+// The disk backend starts its file afresh whenever SDL opens the device, so
+// the file tells whether the second open took up the device the first one left.
+TEST_F(SdlWaveOutputTest, AnOpenWithTheSamePullTakesUpTheDeviceAndAnotherPullOpensItAnew) {
+  const struct {
+    const char* name;
+    std::uint32_t secondLimitMs;
+    bool firstKept;
+  } cases[] = {{"same pull", 100, true}, {"shorter pull", 20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryFolder folder;
+    playIntoFile(folder.path() / "out.raw");
+    Buffer first(3000, 11), second(3000, 22);
+    output.setPullLimit(100);
+    ASSERT_EQ(open(mono8(22050)), MMSYSERR_NOERROR);
+    prepareAndWrite(first);
+    ASSERT_TRUE(log.waitFor(WOM_DONE, 1));
+    ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+    output.setPullLimit(c.secondLimitMs);
+    ASSERT_EQ(open(mono8(22050)), MMSYSERR_NOERROR);
+    prepareAndWrite(second);
+    ASSERT_TRUE(log.waitFor(WOM_DONE, 2));
+    ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+    output.shutdown();
+    log.clear();
+
+    const auto bytes = readBytes(folder.path() / "out.raw");
+    const auto holds = [&bytes](const Buffer& buffer) {
+      return std::search(bytes.begin(), bytes.end(), buffer.data.begin(), buffer.data.end()) != bytes.end();
+    };
+    EXPECT_EQ(holds(first), c.firstKept);
+    EXPECT_TRUE(holds(second));
+  }
 }
 
 }  // namespace

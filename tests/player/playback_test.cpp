@@ -92,6 +92,21 @@ TEST_F(PlaybackTest, StartingTheWindowSetsTheDefaultsAndStartsTheLibraryWithNoth
   });
 }
 
+// A device whose pull changes is opened anew, and a sound server takes 50 to
+// 200 ms for that: the window's start and the first song open it alike.
+TEST_F(PlaybackTest, TheWindowsStartAndItsFirstSongOpenTheDeviceWithOnePull) {
+  const std::string song = writeSong("song.mod", quickSong("First"));
+  runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
+    addFile(dialog, song);
+    dialog.PlaySelected();
+    const auto opens = output.callsOf(WaveCall::Open);
+    ASSERT_EQ(opens.size(), 2u);
+    for (const auto& open : opens) {
+      EXPECT_EQ(open.pullFrames, 4096u) << "within half of the default settings' slack of 200 ms";
+    }
+  });
+}
+
 TEST_F(PlaybackTest, PlayWithoutASelectionDoesNothing) {
   const std::string song = writeSong("song.mod", quickSong("Unplayed"));
   for (const bool withEntries : {false, true}) {

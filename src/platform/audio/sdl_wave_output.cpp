@@ -86,7 +86,7 @@ WaveResult SdlWaveOutput::openDevice(std::uint32_t deviceId, const WaveFormat& f
     return MMSYSERR_NODRIVER;
   }
   opening_ = {.deviceId = deviceId, .format = format, .frames = frames};
-  attached_ = true;
+  setAttached(true);
   // Devices open paused, and a paused device never calls back.
   SDL_PauseAudioDevice(device_, 0);
   return MMSYSERR_NOERROR;
@@ -102,11 +102,21 @@ bool SdlWaveOutput::takeUpKept(std::uint32_t deviceId, const WaveFormat& format,
   return true;
 }
 
-// Once SDL's lock of the device is let go, the callback runs with the new value.
+// Once the lock is let go, the callback runs with the new value. A callback
+// that waits for a first buffer lets the lock go, and goes on waiting while
+// the device is closed and opened again.
 void SdlWaveOutput::setAttached(bool attached) noexcept {
-  SDL_LockAudioDevice(device_);
+  const std::lock_guard lock(fillLock_);
   attached_ = attached;
-  SDL_UnlockAudioDevice(device_);
+  if (attached) awaiting_ = true;
+}
+
+void SdlWaveOutput::bufferWritten() noexcept {
+  {
+    const std::lock_guard lock(fillLock_);
+    if (!awaiting_) return;
+  }
+  firstBuffer_.notify_all();
 }
 
 WaveResult SdlWaveOutput::closeDevice() noexcept {
@@ -116,6 +126,11 @@ WaveResult SdlWaveOutput::closeDevice() noexcept {
 
 void SdlWaveOutput::closeForSdl() noexcept {
   if (device_ == 0) return;
+  {
+    const std::lock_guard lock(fillLock_);
+    awaiting_ = false;
+  }
+  firstBuffer_.notify_all();
   SDL_CloseAudioDevice(device_);  // waits for the audio thread
   device_ = 0;
 }
@@ -128,11 +143,19 @@ void SdlWaveOutput::sleepFor(std::uint32_t milliseconds) noexcept {
 
 void SdlWaveOutput::fill(void* output, std::uint8_t* stream, int length) noexcept {
   auto* self = static_cast<SdlWaveOutput*>(output);
+  ++self->pullsBegun_;
+  std::unique_lock lock(self->fillLock_);
+  if (self->awaiting_) self->awaitFirstBuffer(lock);
   if (self->attached_) {
     self->pull(stream, static_cast<std::uint32_t>(length));
   } else {
     std::memset(stream, self->opening_.format.bitsPerSample == 8 ? 0x80 : 0, static_cast<std::size_t>(length));
   }
+}
+
+void SdlWaveOutput::awaitFirstBuffer(std::unique_lock<std::mutex>& lock) noexcept {
+  firstBuffer_.wait_for(lock, firstBufferWait_, [this] { return !awaiting_ || (attached_ && queuedBuffers() != 0); });
+  awaiting_ = false;
 }
 
 bool SdlWaveOutput::startAudio() noexcept {
@@ -141,6 +164,7 @@ bool SdlWaveOutput::startAudio() noexcept {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   quietAlsa();
   started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (started_ && told_ != nullptr) told_(SDL_GetCurrentAudioDriver());
   return started_;
 }
 

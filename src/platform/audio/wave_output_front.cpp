@@ -64,6 +64,7 @@ WaveResult WaveOutputFront::open(WaveOutHandle* device, std::uint32_t deviceId, 
     call.device = result == MMSYSERR_NOERROR ? handle() : nullptr;
     call.deviceId = deviceId;
     if (format != nullptr) call.format = *format;
+    if (result == MMSYSERR_NOERROR) call.pullFrames = pullFrames(format->samplesPerSecond);
     call.callback = callback;
     call.instance = instance;
     call.flags = flags;
@@ -93,22 +94,25 @@ WaveResult WaveOutputFront::unprepareHeader(WaveOutHandle device, WaveHeader* he
 }
 
 WaveResult WaveOutputFront::write(WaveOutHandle device, WaveHeader* header, std::uint32_t headerSize) noexcept {
-  std::lock_guard lock(lock_);
-  WaveResult result = headerRefusal(device, header, headerSize);
-  if (result == MMSYSERR_NOERROR && !(header->flags & WHDR_PREPARED)) result = WAVERR_UNPREPARED;
-  if (result == MMSYSERR_NOERROR && (header->flags & WHDR_INQUEUE)) result = WAVERR_STILLPLAYING;
-  answered(callOf(WaveCall::Write, result, device, header, headerSize));
-  if (result != MMSYSERR_NOERROR) return result;
-  header->flags = (header->flags & ~WHDR_DONE) | WHDR_INQUEUE;
-  header->next = nullptr;
-  if (tail_ != nullptr)
-    tail_->next = header;
-  else
-    head_ = header;
-  tail_ = header;
-  ++queued_;
-  wroteSinceDry_ = true;
-  return result;
+  {
+    std::lock_guard lock(lock_);
+    WaveResult result = headerRefusal(device, header, headerSize);
+    if (result == MMSYSERR_NOERROR && !(header->flags & WHDR_PREPARED)) result = WAVERR_UNPREPARED;
+    if (result == MMSYSERR_NOERROR && (header->flags & WHDR_INQUEUE)) result = WAVERR_STILLPLAYING;
+    answered(callOf(WaveCall::Write, result, device, header, headerSize));
+    if (result != MMSYSERR_NOERROR) return result;
+    header->flags = (header->flags & ~WHDR_DONE) | WHDR_INQUEUE;
+    header->next = nullptr;
+    if (tail_ != nullptr)
+      tail_->next = header;
+    else
+      head_ = header;
+    tail_ = header;
+    ++queued_;
+    wroteSinceDry_ = true;
+  }
+  bufferWritten();
+  return MMSYSERR_NOERROR;
 }
 
 WaveResult WaveOutputFront::reset(WaveOutHandle device) noexcept {
@@ -240,6 +244,8 @@ std::uint64_t WaveOutputFront::underrunCount() const noexcept {
 }
 
 WaveResult WaveOutputFront::prepareBuffer(WaveHeader&) noexcept { return MMSYSERR_NOERROR; }
+
+void WaveOutputFront::bufferWritten() noexcept {}
 
 bool WaveOutputFront::deviceLost() noexcept { return false; }
 

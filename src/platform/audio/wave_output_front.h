@@ -26,6 +26,7 @@ struct RecordedWaveCall {
   std::uintptr_t instance;
   std::uint32_t flags;
   std::uint32_t milliseconds;
+  std::uint32_t pullFrames;     // for Open: the most the device takes at one pull
   std::uint32_t queuedBuffers;  // buffers written and not yet given back when called
 };
 
@@ -85,6 +86,8 @@ class WaveOutputFront : public WaveOutput {
   virtual WaveResult openDevice(std::uint32_t deviceId, const WaveFormat& format) noexcept = 0;
   // Called under the queue's lock for a valid header of the open device.
   virtual WaveResult prepareBuffer(WaveHeader& header) noexcept;
+  // A buffer has been queued; called after the queue's lock is let go.
+  virtual void bufferWritten() noexcept;
   // Nothing is queued; after it answers MMSYSERR_NOERROR no more pull() comes.
   virtual WaveResult closeDevice() noexcept = 0;
   // The open device has stopped for good. By default a device is never lost.
