@@ -94,7 +94,8 @@ bool replayAt(CMainDlg& dialog, HeldWorker& worker, const std::filesystem::path&
   return true;
 }
 
-double timedPeriod(HeldWorker& worker) {
+// Never inlined: bench/tick-instructions.sh counts each one's instructions by name.
+[[gnu::noinline]] double timedPeriod(HeldWorker& worker) {
   const double start = threadSeconds();
   playbackPeriod(worker);
   return threadSeconds() - start;
@@ -102,7 +103,7 @@ double timedPeriod(HeldWorker& worker) {
 
 // Into the driver's own buffers, which the period would fill: where the sound
 // goes weighs alike on both.
-double timedBareMixer(std::size_t buffers) {
+[[gnu::noinline]] double timedBareMixer(std::size_t buffers) {
   const double start = threadSeconds();
   for (std::size_t k = 0; k < buffers; ++k)
     benchmark::DoNotOptimize(VC_WriteBytes(WinWaveState.buffers[k], WinWaveState.bufferBytes));
