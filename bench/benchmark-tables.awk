@@ -48,14 +48,15 @@ function share(ns, ms) { return ns == "" ? "" : ns / (ms * 1e6) * 100 }
 END {
   printf "# Benchmark results\n\nMachine: %d cores. Date: %s.\n\n", cores, date
   printf "Every figure is processor time (the thread's own clock, so that time spent waiting for a core on a busy machine does not count), "
-  printf "the median of %d runs, each run mixing minutes of a module from its start; per class the highest among its modules. ", runs
+  printf "the median of %d runs, each run mixing minutes of a module from its start (the tick's: 200 stretches of it, see below); per class the highest among its modules. ", runs
   printf "Where two things are compared they take turns in the same run.\n\n"
 
   printf "## One whole timer tick at the defaults, against the bare mixer\n\n"
   printf "What ran: timer_tick_bench, a bench tool: the program's real main window on Qt's offscreen platform, a module started with the play command, "
   printf "and TimerTick called as the timer calls it (slider read, MikMod_Update through the driver, slider moved), the device having given back "
   printf "three of the five 200 ms buffers (the usual tick: 600 ms of them have played) or all five (the first tick of a song, or after a stall). "
-  printf "The ratio is the tick's time over the library's bare mixer, VC_WriteBytes, mixing as many buffers into memory in the same run. "
+  printf "The ratio is the tick's time over the library's bare mixer, VC_WriteBytes, mixing as many buffers into the driver's buffers in the same run: "
+  printf "the two take turns, 200 pairs a run, and each side of a pair starts from a play of its own at the same song position, so that both mix the same sound. "
   printf "The slack is the queued sound left when the tick comes: five buffers less the 600 ms period, 400 ms.\n\n"
   printf "| Module class | Heaviest module | Tick, 3 buffers | Tick, 5 buffers | Tick / bare mixer, 3 buffers | Tick / bare mixer, 5 buffers | 5-buffer tick in the 600 ms period | 5-buffer tick in the 400 ms slack |\n"
   printf "|---|---|---|---|---|---|---|---|\n"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a build on the benchmark modules (four-channel MODs,
 # XMs of 8 to 14 channels, generated modules of 32 channels and of many
-# samples), prints the tables per module class with the goals, then the mixing
-# throughput against other players, the whole output path against the bare
-# mixer, the whole program's figures while it plays, the same through a
-# private PulseAudio server beside other players, the time from exec to the
-# first sound through PulseAudio and PipeWire, a PipeWire server's work with
-# either of SDL's backends, and the cost of measuring song lengths, and writes
-# the same to bench/results.md.
+# samples), prints the tables per module class with the goals, then the
+# tick's instructions against the bare mixer's, the mixing throughput against
+# other players, the whole output path against the bare mixer, the whole
+# program's figures while it plays, the same through a private PulseAudio
+# server beside other players, the time from exec to the first sound through
+# PulseAudio and PipeWire, a PipeWire server's work with either of SDL's
+# backends, and the cost of measuring song lengths, and writes the same to
+# bench/results.md.
 # Usage: bench/run-benchmarks.sh <build dir>
 set -euo pipefail
 
@@ -42,6 +43,7 @@ done
 
 report=$(awk -v cores="$(nproc)" -v date="$(date '+%Y-%m-%d %H:%M %Z')" -v runs="$repetitions" \
   -f "$here/benchmark-tables.awk" "$work/modules" <(sort -t, -k1,1 "$rows"))
+instructions=$("$here/tick-instructions.sh" "$build" "$work/modules")
 throughput=$("$here/mixing-throughput.sh" "$build" "$work/modules")
 output_path=$("$here/output-path.sh" "$build" "$work/modules")
 playing=$("$here/whole-program.sh" "$build" "$work/modules")
@@ -49,8 +51,8 @@ sound_server=$("$here/sound-server-process.sh" "$build")
 first_sound=$("$here/first-sound.sh" "$build")
 pipewire_cost=$("$here/pipewire-server-cost.sh" "$build")
 measuring=$("$here/measuring-cost.sh" "$build" "$work/modules")
-report=$(printf '%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n' "$report" "$throughput" "$output_path" \
-  "$playing" "$sound_server" "$first_sound" "$pipewire_cost" "$measuring")
+report=$(printf '%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n' "$report" "$instructions" "$throughput" \
+  "$output_path" "$playing" "$sound_server" "$first_sound" "$pipewire_cost" "$measuring")
 
 echo "$report"
 echo "$report" >"$here/results.md"

@@ -6,7 +6,8 @@
 // delivered to the window thread (the slider moved to the song position).
 // At the defaults a period usually finds three of the five 200 ms buffers
 // played; five after a stall. The "Interpolated" ones mix with interpolation
-// on, the bare mixer too.
+// on, the bare mixer too. The period and the bare mixer take turns and mix the
+// same stretch of the song, so that neither gets the song's lighter parts.
 #include <benchmark/benchmark.h>
 #include <mikmod.h>
 
@@ -16,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/main_dlg.h"
 #include "app/program_resources.h"
@@ -79,54 +79,72 @@ void playbackPeriod(HeldWorker& worker) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-double timedPeriod(HeldWorker& worker) {
+// The song as a play leaves it, then at `position`, the device having given
+// back `buffers`: the same state before the period and before the bare mixer.
+bool replayAt(CMainDlg& dialog, HeldWorker& worker, const std::filesystem::path& module, int position,
+              std::size_t buffers) {
+  if (!playFromStart(dialog, module)) return false;
+  playbackPeriod(worker);  // the play's own mix filled all five buffers; this delivers its news
+  // The rest of what the window thread has been sent, as its event loop would
+  // take it: left queued, it would lengthen every later period's look through the queue.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Player_SetPosition(static_cast<UWORD>(position));
+  device.giveBack(buffers);
+  return true;
+}
+
+// Never inlined: bench/tick-instructions.sh counts each one's instructions by name.
+[[gnu::noinline]] double timedPeriod(HeldWorker& worker) {
   const double start = threadSeconds();
   playbackPeriod(worker);
   return threadSeconds() - start;
 }
 
-double timedBareMixer(std::vector<SBYTE>& memory, std::size_t buffers) {
+// Into the driver's own buffers, which the period would fill: where the sound
+// goes weighs alike on both.
+[[gnu::noinline]] double timedBareMixer(std::size_t buffers) {
   const double start = threadSeconds();
   for (std::size_t k = 0; k < buffers; ++k)
-    benchmark::DoNotOptimize(VC_WriteBytes(memory.data() + k * WinWaveState.bufferBytes, WinWaveState.bufferBytes));
+    benchmark::DoNotOptimize(VC_WriteBytes(WinWaveState.buffers[k], WinWaveState.bufferBytes));
   benchmark::ClobberMemory();
   return threadSeconds() - start;
 }
 
-// Each iteration: the device gives back `buffers`, then one period and the bare
-// mixer for the same number of buffers, in turn which goes first. The time
-// reported is the period's; the counter "overhead" is the period's over the mixer's.
+// Each iteration: one period and the bare mixer for the same number of
+// buffers, from the same song position, in turn which goes first; each
+// position of the song's order twice, once in either turn. The time reported
+// is the period's; the counter "overhead" is the period's over the mixer's.
 void periodAgainstBareMixer(benchmark::State& state, CMainDlg& dialog, HeldWorker& worker,
                             const std::filesystem::path& module, std::size_t buffers, bool interpolate) {
   SoundSettings.interpolate = interpolate;  // the play restarts the library with it
-  if (!playFromStart(dialog, module)) {
-    state.SkipWithError("the module does not play");
-    return;
-  }
-  playbackPeriod(worker);  // the play's own mix filled all five buffers; this delivers its news
-  std::vector<SBYTE> memory(buffers * WinWaveState.bufferBytes);
   double period = 0;
   double bare = 0;
   bool periodFirst = true;
+  int position = 0;
   for (auto _ : state) {
-    device.giveBack(buffers);
     double periodTime = 0;
-    if (periodFirst) {
-      periodTime = timedPeriod(worker);
-      bare += timedBareMixer(memory, buffers);
-    } else {
-      bare += timedBareMixer(memory, buffers);
-      periodTime = timedPeriod(worker);
+    for (const bool timingPeriod : {periodFirst, !periodFirst}) {
+      if (!replayAt(dialog, worker, module, position, buffers)) {
+        state.SkipWithError("the module does not play");
+        return;
+      }
+      if (timingPeriod)
+        periodTime = timedPeriod(worker);
+      else
+        bare += timedBareMixer(buffers);
     }
     periodFirst = !periodFirst;
+    if (periodFirst) position = (position + 1) % dialog.m_playback->module()->numpos;
     period += periodTime;
     state.SetIterationTime(periodTime);
   }
   state.counters["overhead"] = bare > 0 ? period / bare : 0;
 }
 
-// Ten minutes of the song per run at five buffers, six at three.
-constexpr benchmark::IterationCount periodsPerRun = 600;
+// 200 pairs per run, each side from a play of its own: as the two mix the same
+// sound, a run needs no minutes of song to even out.
+constexpr benchmark::IterationCount periodsPerRun = 200;
 
 }  // namespace
 

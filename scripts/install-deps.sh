@@ -26,7 +26,7 @@ test_packages=(
   xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
   playerctl  # a media-controls client of its own, for the media player interface
   tecnoballz-data bomberclone-data biniax2-data  # real modules for the tests (MOD; XM; IT)
-  valgrind  # the crafted modules and the damaged corpus under memcheck
+  valgrind  # the crafted modules and the damaged corpus under memcheck; the tick's instruction counts
   locales  # the German locale of the tests that show numbers
   fuse3 libfuse3-dev  # the slow disk of the soak
   desktop-file-utils shared-mime-info xdg-utils libglib2.0-bin file  # the installed desktop entry and MIME types

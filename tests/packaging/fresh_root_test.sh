@@ -4,8 +4,12 @@
 # databases and an X server added first), checks the command, the manual page
 # and what the desktop databases learnt, starts the player under Xvfb and ends
 # it with Escape, removes and purges it, and then looks for anything of it
-# left outside the package manager's own state. Needs root (debootstrap,
-# chroot). The root is kept for the next run in $FRESH_ROOT (/tmp/fresh-deb).
+# left outside the package manager's own state: the root is compared with
+# itself as it was with the package's dependencies alone installed, so that
+# what their own scripts make (a machine id, systemd's folders) does not count.
+# A copy of the package broken on purpose, leaving a file behind, must then be
+# caught. Needs root (debootstrap, chroot). The root is kept for the next run
+# in $FRESH_ROOT (/tmp/fresh-deb).
 # Usage: fresh_root_test.sh PACKAGE_FOLDER
 set -euo pipefail
 
@@ -63,12 +67,39 @@ snapshot() {
     -o -path ./var/lib/dpkg -o -path ./var/lib/apt -o -path ./var/cache -o -path ./var/log -o -path ./root \) -prune \
     -o -print | sort)
 }
+
+# The package's dependencies alone, kept as installed by hand so that purging
+# the package with what it brought leaves them: the root as it is then is what
+# the package must leave behind it.
+relations=()
+for field in Pre-Depends Depends Recommends; do
+  value=$(dpkg-deb -f "$package" "$field" | tr '\n' ' ')
+  [ -z "${value// /}" ] || relations+=("'$value'")
+done
+echo "Installing its dependencies alone"
+in_root "apt-get satisfy -y -qq ${relations[*]}" >>"$log" 2>&1 || fail "could not install the package's dependencies, see $log"
+in_root "apt-mark showauto | xargs -r apt-mark manual" >>"$log" 2>&1 || fail "could not keep the dependencies, see $log"
 snapshot >"$root.before"
 
-cp "$package" "$root/tmp/"
-deb=/tmp/$(basename "$package")
-echo "Installing $(basename "$package") with apt-get"
-in_root "apt-get install -y -qq $deb" >>"$log" 2>&1 || fail "apt-get could not install the package, see $log"
+# A package file installed with apt-get as a user would, from a copy in the root.
+install_package() {
+  cp "$1" "$root/tmp/"
+  echo "Installing $(basename "$1") with apt-get"
+  in_root "apt-get install -y -qq /tmp/$(basename "$1")" >>"$log" 2>&1 || fail "apt-get could not install $1, see $log"
+  rm -f "$root/tmp/$(basename "$1")"
+}
+purge_package() {
+  in_root "dpkg --purge loomtune && apt-get autoremove --purge -y -qq" >>"$log" 2>&1 ||
+    fail "apt-get could not purge the package and what it brought, see $log"
+}
+# What is there now and was not with the dependencies alone, and the reverse.
+compare_with_before() {
+  snapshot >"$root.after"
+  left=$(comm -13 "$root.before" "$root.after")
+  gone=$(comm -23 "$root.before" "$root.after")
+}
+
+install_package "$package"
 
 version=$(in_root "loomtune --version")
 [ "$version" = "Loomtune v.1.2" ] || fail "loomtune --version printed: $version"
@@ -117,15 +148,32 @@ in_root "! grep -q loomtune /usr/share/applications/mimeinfo.cache" ||
   fail "the desktop database still lists the entry after removal"
 in_root "test ! -e /usr/share/mime/application/x-loomtune-playlist.xml" ||
   fail "the MIME database still has the play list type after removal"
-in_root "dpkg --purge loomtune && apt-get autoremove --purge -y -qq" >>"$log" 2>&1 ||
-  fail "apt-get could not purge the package and what it brought, see $log"
-rm -f "$root/tmp/start-player.sh" "$root$deb" "$root/tmp/player.log"
+purge_package
+rm -f "$root/tmp/start-player.sh" "$root/tmp/player.log"
 
-snapshot >"$root.after"
-left=$(comm -13 "$root.before" "$root.after")
-gone=$(comm -23 "$root.before" "$root.after")
+compare_with_before
 mentions=$(in_root "grep -rIl loomtune /etc /usr /var/lib /opt /srv --exclude-dir=dpkg --exclude-dir=apt 2>/dev/null" || true)
 [ -z "$left" ] || fail "left behind after purging: $left"
 [ -z "$gone" ] || fail "gone after purging, though there before: $gone"
 [ -z "$mentions" ] || fail "files that still name loomtune: $mentions"
 echo "fresh Debian: installed, ran, removed and purged; nothing of it left outside dpkg's state"
+
+# The same comparison must see a file that the package itself leaves: a copy
+# whose installing script makes one that nothing removes.
+echo "Trying a copy that leaves a file behind"
+broken=$(mktemp -d)
+trap 'unmount_all; rm -rf "$broken"' EXIT
+stray=/var/lib/loomtune/state
+dpkg-deb -R "$package" "$broken/tree"
+postinst=$broken/tree/DEBIAN/postinst
+[ -f "$postinst" ] || printf '#!/bin/sh\nset -e\n' >"$postinst"
+sed -i "1a mkdir -p ${stray%/*} \&\& : >$stray" "$postinst"
+chmod 755 "$postinst"
+dpkg-deb -b "$broken/tree" "$broken/$(basename "$package")" >>"$log"
+install_package "$broken/$(basename "$package")"
+purge_package
+compare_with_before
+rm -rf "$root${stray%/*}"
+[ "$left" = "$(printf '.%s\n.%s' "${stray%/*}" "$stray")" ] ||
+  fail "the comparison did not find just the file the broken copy left behind, it found: ${left:-nothing}"
+echo "and a copy that leaves $stray behind is caught"
