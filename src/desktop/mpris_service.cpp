@@ -111,11 +111,9 @@ MprisService::Shown MprisService::now() const {
   shown.playback = open->m_playback->summary();
   const std::optional<SongTiming> timing = open->PlayedSongTiming();
   if (timing) shown.lengthUs = timing->lengthUs;
-  const int selected = open->m_list.GetCurSel();
-  const bool chosen = selected != platform::LB_ERR;
-  shown.canPlay = chosen || shown.playback.playing;
-  shown.canGoNext = chosen && selected + 1 < open->m_list.GetCount();
-  shown.canGoPrevious = chosen && selected > 0;
+  shown.canPlay = open->CanRunCell(cellNumber(StripCell::Play)) || shown.playback.playing;
+  shown.canGoNext = open->CanRunCell(cellNumber(StripCell::FastForward));
+  shown.canGoPrevious = open->CanRunCell(cellNumber(StripCell::Rewind));
   shown.canSeek = shown.playback.playing && timing.has_value();
   return shown;
 }
