@@ -80,13 +80,15 @@ std::u16string cellToolTip(StripCell cell) {
   return keys.empty() ? cellName(cell) : cellName(cell) + u" (" + keys + u")";
 }
 
+std::u16string keysHelpLine(const std::u16string& keys, const std::u16string& what) {
+  return u"  " + keys + std::u16string(helpKeysColumn - std::min(helpKeysColumn - 1, keys.size()), u' ') + what + u'\n';
+}
+
 std::u16string cellKeysHelp() {
   std::u16string help;
   for (StripCell cell : commandCells) {
     const std::u16string keys = cellKeysText(cell);
-    if (keys.empty()) continue;
-    help += u"  " + keys + std::u16string(helpKeysColumn - std::min(helpKeysColumn - 1, keys.size()), u' ') +
-            cellName(cell) + u'\n';
+    if (!keys.empty()) help += keysHelpLine(keys, cellName(cell));
   }
   return help;
 }

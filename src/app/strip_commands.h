@@ -25,3 +25,5 @@ std::u16string cellKeysText(StripCell cell);               // "C or V"
 std::u16string cellToolTip(StripCell cell);                // "Stop and rewind (C or V)"
 // One line for each command with keys: its keys, then its name, in columns.
 std::u16string cellKeysHelp();
+// One line of the same columns.
+std::u16string keysHelpLine(const std::u16string& keys, const std::u16string& what);

@@ -61,8 +61,9 @@ std::optional<int> separationPercent(const QString& text) {
 
 // The window's keys, which nothing else on the command line tells.
 QString keysHelp() {
-  return QStringLiteral("\nKeys in the window:\n") + QString::fromStdU16String(cellKeysHelp()) +
-         QStringLiteral("  Menu            Opens the window's menu, which also lists these\n");
+  return QStringLiteral("\nKeys in the window:\n") +
+         QString::fromStdU16String(cellKeysHelp() +
+                                   keysHelpLine(u"Menu", u"Opens the window's menu, which also lists these"));
 }
 
 CommandLineResult endAtOnce(int exitStatus, const QString& standardOutput, const QString& standardError) {
