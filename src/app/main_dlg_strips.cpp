@@ -34,7 +34,7 @@ void CMainDlg::SetCellKeys() { SetAccelerators(cellKeys()); }
 // strip's rest, and the play-list strip's bottom rows are no cell.
 platform::Rect CMainDlg::CellArea(StripCell cell) const {
   const int number = cellNumber(cell);
-  if (number < cellNumber(StripCell::Open)) {
+  if (onTransportStrip(cell)) {
     const int left = m_transportRect.left + number * transportCellWidth;
     const int right = cell == StripCell::Stop ? m_transportRect.right : left + transportCellWidth;
     return {left, m_transportRect.top, right, m_transportRect.bottom};
@@ -43,8 +43,9 @@ platform::Rect CMainDlg::CellArea(StripCell cell) const {
   return {m_playListRect.left, top, m_playListRect.right, top + playListCellHeight};
 }
 
-// What the front tells of the window's controls: the strips' cells by their
-// commands and keys, and names for the controls whose text says nothing.
+// What the pointer and assistive technology are told of the window's
+// controls: the strips' cells by their commands and keys, and names for the
+// controls whose text says nothing.
 void CMainDlg::DescribeControls() {
   std::vector<platform::PictureCell> transport;
   std::vector<platform::PictureCell> playList;
@@ -54,7 +55,7 @@ void CMainDlg::DescribeControls() {
                                     .name = cellName(cell),
                                     .toolTip = cellToolTip(cell),
                                     .keys = cellKeyTexts(cell)};
-    (cellNumber(cell) < cellNumber(StripCell::Open) ? transport : playList).push_back(std::move(described));
+    (onTransportStrip(cell) ? transport : playList).push_back(std::move(described));
   }
   m_transportStrip.SetAccessibleName(u"Playback");
   m_transportStrip.SetCells(std::move(transport));

@@ -72,8 +72,6 @@ const DescribedCell describedCells[] = {
     {StripCell::ArrowDown, "Move down", {"Alt+Down"}, "Move down (Alt+Down)"},
 };
 
-bool onTransportStrip(StripCell cell) { return cellNumber(cell) < cellNumber(StripCell::Open); }
-
 void saveScreenshot(QWidget& window, const QString& name) { EXPECT_TRUE(test_support::saveTestPicture(window, name)); }
 
 // Whether rows first to last of two pictures of the same size are alike.

@@ -52,8 +52,7 @@ int QtWindowSystem::popupMenu(const std::vector<MenuItem>& items) {
       continue;
     }
     // Qt's menus show what follows a tab as the item's shortcut.
-    QAction* action =
-        menu.addAction(item.shortcut.empty() ? toQString(item.text) : toQString(item.text + u'\t' + item.shortcut));
+    QAction* action = menu.addAction(toQString(item.shortcut.empty() ? item.text : item.text + u'\t' + item.shortcut));
     action->setData(item.id);
     action->setCheckable(item.checkable);
     action->setChecked(item.checked);
