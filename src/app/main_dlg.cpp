@@ -32,5 +32,6 @@ bool CMainDlg::OnInitDialog() {
   // Taken once, in client coordinates, so presses need no shift into the strips' frame.
   m_transportRect = m_transportStrip.GetWindowRect();
   m_playListRect = m_playListStrip.GetWindowRect();
+  DescribeControls();
   return true;  // the focus goes to the first tab stop, the position slider
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/dialog.h"
 #include "platform/window/handed_files.h"
@@ -14,6 +15,7 @@
 #include "playlist/play_list_entry_observer.h"
 
 enum class PlayListEnd;
+enum class StripCell : int;
 class KeptStateStore;
 
 // The main window: the play list, the information text, the position slider
@@ -28,6 +30,8 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   int CellAt(platform::Point point) const;  // -1 when on neither strip
   // Runs the command of a strip cell, as a press and release on it do.
   void RunCellCommand(int cell);
+  // False when the cell's command would do nothing now, or it has none.
+  bool CanRunCell(int cell) const;
 
   // Playback.
   void InitPlayer();
@@ -106,14 +110,21 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnDropFiles(int controlId, const platform::HandedFiles& files) override;  // never starts playback
   void OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) override;
   std::u16string OnGetEntryTip(int controlId, int index) override;
-  void OnAccelerator(int command) override;  // a strip cell's key: its command
+  void OnAccelerator(int command) override;                 // a strip cell's key: its command
+  void OnCellPressed(int controlId, int command) override;  // a strip cell pressed by assistive technology
+  bool OnCellUsable(int controlId, int command) override;
   // The window ends: what is kept is saved while the list still shows.
   void OnOK() override;
   void OnCancel() override;
-  void OnContextMenu(platform::Point client) override;  // the sound settings and keeping
+  void OnContextMenu(platform::Point client) override;  // the strips' commands, the sound settings and keeping
 
  private:
   void SetCellKeys();
+  platform::Rect CellArea(StripCell cell) const;  // once the strips' rectangles are taken
+  void DescribeControls();
+  // The popup menu's sound settings and keeping, and what picking one of them does.
+  std::vector<platform::MenuItem> SoundMenuItems() const;
+  void PickSoundMenuItem(int id);
   std::u16string SliderToolTip() const;
 
   // What the playback owner tells.

@@ -3,6 +3,7 @@
 
 #include "app/main_dlg.h"
 #include "app/strip_cells.h"
+#include "app/strip_commands.h"
 
 int CMainDlg::CellAt(platform::Point point) const {
   int cell = -1;
@@ -27,31 +28,70 @@ void CMainDlg::OnLButtonUp(unsigned flags, platform::Point point) {
   platform::Dialog::OnLButtonUp(flags, point);
 }
 
-// The keys of desktop music players. The pause cell stops and rewinds, and
-// the stop cell ends the program: both C (pause) and V (stop) take the pause
-// cell, and the stop cell has Ctrl+Q beside Enter's OK handling.
-void CMainDlg::SetCellKeys() {
-  using platform::FALT;
-  using platform::FCONTROL;
-  auto key = [](std::uint8_t modifiers, std::uint16_t code, StripCell cell) {
-    return platform::Accelerator{modifiers, code, cellNumber(cell)};
-  };
-  SetAccelerators({
-      key(0, 'Z', StripCell::Rewind),
-      key(0, 'X', StripCell::Play),
-      key(0, 'C', StripCell::Pause),
-      key(0, 'V', StripCell::Pause),
-      key(0, 'B', StripCell::FastForward),
-      key(FCONTROL, 'P', StripCell::List),
-      key(FCONTROL, 'Q', StripCell::Stop),
-      key(FCONTROL, 'O', StripCell::Open),
-      key(FCONTROL, 'S', StripCell::Save),
-      key(0, platform::VK_INSERT, StripCell::Plus),
-      key(0, platform::VK_DELETE, StripCell::Minus),
-      key(FALT, platform::VK_UP, StripCell::ArrowUp),
-      key(FALT, platform::VK_DOWN, StripCell::ArrowDown),
-  });
+void CMainDlg::SetCellKeys() { SetAccelerators(cellKeys()); }
+
+// The cells' areas follow CellAt's grid: the last transport cell takes the
+// strip's rest, and the play-list strip's bottom rows are no cell.
+platform::Rect CMainDlg::CellArea(StripCell cell) const {
+  const int number = cellNumber(cell);
+  if (onTransportStrip(cell)) {
+    const int left = m_transportRect.left + number * transportCellWidth;
+    const int right = cell == StripCell::Stop ? m_transportRect.right : left + transportCellWidth;
+    return {left, m_transportRect.top, right, m_transportRect.bottom};
+  }
+  const int top = m_playListRect.top + (number - cellNumber(StripCell::Open)) * playListCellHeight;
+  return {m_playListRect.left, top, m_playListRect.right, top + playListCellHeight};
 }
+
+// What the pointer and assistive technology are told of the window's
+// controls: the strips' cells by their commands and keys, and names for the
+// controls whose text says nothing.
+void CMainDlg::DescribeControls() {
+  std::vector<platform::PictureCell> transport;
+  std::vector<platform::PictureCell> playList;
+  for (StripCell cell : commandCells) {
+    platform::PictureCell described{.command = cellNumber(cell),
+                                    .area = CellArea(cell),
+                                    .name = cellName(cell),
+                                    .toolTip = cellToolTip(cell),
+                                    .keys = cellKeyTexts(cell)};
+    (onTransportStrip(cell) ? transport : playList).push_back(std::move(described));
+  }
+  m_transportStrip.SetAccessibleName(u"Playback");
+  m_transportStrip.SetCells(std::move(transport));
+  m_playListStrip.SetAccessibleName(u"Play list editing");
+  m_playListStrip.SetCells(std::move(playList));
+  m_list.SetAccessibleName(u"Play list");
+  m_positionSlider.SetAccessibleName(u"Song position");
+}
+
+// As the commands themselves decide: without a selection, or a neighbour in
+// the direction asked, they do nothing; stop and rewind needs a song.
+bool CMainDlg::CanRunCell(int cell) const {
+  const int selected = m_list.GetCurSel();
+  const bool chosen = selected != platform::LB_ERR;
+  const bool hasPrevious = chosen && selected > 0;
+  const bool hasNext = chosen && selected + 1 < m_list.GetCount();
+  switch (static_cast<StripCell>(cell)) {
+    case StripCell::Play:
+    case StripCell::Minus:
+      return chosen;
+    case StripCell::Pause:
+      return m_playback && m_playback->playing();
+    case StripCell::Rewind:
+    case StripCell::ArrowUp:
+      return hasPrevious;
+    case StripCell::FastForward:
+    case StripCell::ArrowDown:
+      return hasNext;
+    default:
+      return !cellName(static_cast<StripCell>(cell)).empty();
+  }
+}
+
+void CMainDlg::OnCellPressed(int, int command) { RunCellCommand(command); }
+
+bool CMainDlg::OnCellUsable(int, int command) { return CanRunCell(command); }
 
 void CMainDlg::OnAccelerator(int command) { RunCellCommand(command); }
 

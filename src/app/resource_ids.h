@@ -37,5 +37,7 @@ inline constexpr int separationItem = 1060;
 inline constexpr int interpolationItem = 1061;
 inline constexpr int noiseReductionItem = 1062;
 inline constexpr int keepItem = 1063;
+// The strips' commands: this plus the cell's number.
+inline constexpr int firstCellItem = 1100;
 
 }  // namespace resource

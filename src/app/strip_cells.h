@@ -25,3 +25,4 @@ inline constexpr int transportCellWidth = 36;
 inline constexpr int playListCellHeight = 24;
 
 constexpr int cellNumber(StripCell cell) { return static_cast<int>(cell); }
+constexpr bool onTransportStrip(StripCell cell) { return cell < StripCell::Open; }

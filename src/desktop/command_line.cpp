@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/program_version.h"
+#include "app/strip_commands.h"
 
 namespace desktop {
 namespace {
@@ -58,6 +59,13 @@ std::optional<int> separationPercent(const QString& text) {
   return value >= 0 && value <= 100 ? std::optional<int>(value) : std::nullopt;
 }
 
+// The window's keys, which nothing else on the command line tells.
+QString keysHelp() {
+  return QStringLiteral("\nKeys in the window:\n") +
+         QString::fromStdU16String(cellKeysHelp() +
+                                   keysHelpLine(u"Menu", u"Opens the window's menu, which also lists these"));
+}
+
 CommandLineResult endAtOnce(int exitStatus, const QString& standardOutput, const QString& standardError) {
   return {
       .run = std::nullopt, .exitStatus = exitStatus, .standardOutput = standardOutput, .standardError = standardError};
@@ -106,7 +114,7 @@ CommandLineResult parseCommandLine(const QStringList& arguments) {
   if (!parser.parse(withoutQtOptions(arguments))) {
     return endAtOnce(usageErrorStatus, QString(), parser.errorText() + u'\n' + parser.helpText());
   }
-  if (parser.isSet(help)) return endAtOnce(0, parser.helpText(), QString());
+  if (parser.isSet(help)) return endAtOnce(0, parser.helpText() + keysHelp(), QString());
   if (parser.isSet(version)) return endAtOnce(0, QString::fromUtf16(programNameAndVersion) + u'\n', QString());
   std::optional<int> percent;
   if (parser.isSet(separation)) {

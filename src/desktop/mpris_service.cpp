@@ -29,7 +29,7 @@ void runCell(CMainDlg& window, StripCell cell) { window.RunCellCommand(cellNumbe
 }  // namespace
 
 MprisService::MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQueue& handOvers)
-    : bus_(bus), app_(app), handOvers_(handOvers) {
+    : bus_(bus), app_(app), handOvers_(handOvers), artUrl_(installedIconUrl(QCoreApplication::applicationDirPath())) {
   new MprisRootAdaptor(*this);
   player_ = new MprisPlayerAdaptor(*this);
   app_.m_mediaControls = this;
@@ -78,7 +78,7 @@ QString MprisService::playbackStatus() const { return statusOf(now().playback); 
 
 QVariantMap MprisService::metadata() const {
   const Shown shown = now();
-  return mprisMetadata(shown.playback, trackId(), shown.lengthUs);
+  return mprisMetadata(shown.playback, trackId(), shown.lengthUs, artUrl_);
 }
 
 qlonglong MprisService::positionUs() const {
@@ -111,11 +111,9 @@ MprisService::Shown MprisService::now() const {
   shown.playback = open->m_playback->summary();
   const std::optional<SongTiming> timing = open->PlayedSongTiming();
   if (timing) shown.lengthUs = timing->lengthUs;
-  const int selected = open->m_list.GetCurSel();
-  const bool chosen = selected != platform::LB_ERR;
-  shown.canPlay = chosen || shown.playback.playing;
-  shown.canGoNext = chosen && selected + 1 < open->m_list.GetCount();
-  shown.canGoPrevious = chosen && selected > 0;
+  shown.canPlay = open->CanRunCell(cellNumber(StripCell::Play)) || shown.playback.playing;
+  shown.canGoNext = open->CanRunCell(cellNumber(StripCell::FastForward));
+  shown.canGoPrevious = open->CanRunCell(cellNumber(StripCell::Rewind));
   shown.canSeek = shown.playback.playing && timing.has_value();
   return shown;
 }
@@ -197,7 +195,7 @@ void MprisService::refresh() {
   if (shown.playback.fileName != told_.playback.fileName) ++songNumber_;
   if (shown.playback.fileName != told_.playback.fileName || shown.playback.title != told_.playback.title ||
       shown.lengthUs != told_.lengthUs) {
-    changed.insert(QStringLiteral("Metadata"), mprisMetadata(shown.playback, trackId(), shown.lengthUs));
+    changed.insert(QStringLiteral("Metadata"), mprisMetadata(shown.playback, trackId(), shown.lengthUs, artUrl_));
   }
   if (statusOf(shown.playback) != statusOf(told_.playback)) {
     changed.insert(QStringLiteral("PlaybackStatus"), statusOf(shown.playback));

@@ -98,6 +98,7 @@ class MprisService : public QObject, protected QDBusContext, private PlaybackObs
   QDBusConnection bus_;
   CMainApp& app_;
   HandOverQueue& handOvers_;
+  QString artUrl_;  // the installed icon, shown by the desktop's media widgets
   MprisPlayerAdaptor* player_;
   QString serviceName_;
   Shown told_;

@@ -7,7 +7,6 @@
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "platform/system/text_format.h"
-#include "platform/window/popup_menu.h"
 #include "settings/kept_state.h"
 #include "settings/playback_settings.h"
 #include "settings/sound_settings.h"
@@ -51,9 +50,9 @@ void CSoundDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* 
 }
 
 // What the song playing sounds like stays until the next song starts.
-void CMainDlg::OnContextMenu(platform::Point) {
+std::vector<platform::MenuItem> CMainDlg::SoundMenuItems() const {
   const SoundSettingsRecord heard = MixingSoundSettings();
-  const std::vector<platform::MenuItem> items{
+  return {
       {.id = resource::separationItem, .text = u"Stereo separation..."},
       {.id = resource::interpolationItem,
        .text = u"Interpolated mixing",
@@ -68,7 +67,11 @@ void CMainDlg::OnContextMenu(platform::Point) {
        .checkable = true,
        .checked = Keeping.listAndSettings},
   };
-  switch (platform::TrackPopupMenu(items)) {
+}
+
+void CMainDlg::PickSoundMenuItem(int id) {
+  const SoundSettingsRecord heard = MixingSoundSettings();
+  switch (id) {
     case resource::separationItem: {
       CSoundDlg dialog(nullptr);
       dialog.DoModal();

@@ -2,6 +2,7 @@
 // key events as a user would drive it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -47,6 +48,29 @@ void tap(QDialog& window, QPoint client) {
 }
 
 QPoint toQt(platform::Point point) { return {point.x, point.y}; }
+
+// What each strip cell is for a screen reader and under the pointer.
+struct DescribedCell {
+  StripCell cell;
+  const char* name;
+  QStringList keys;
+  const char* toolTip;
+};
+
+const DescribedCell describedCells[] = {
+    {StripCell::Play, "Play", {"X"}, "Play (X)"},
+    {StripCell::Pause, "Stop and rewind", {"C", "V"}, "Stop and rewind (C or V)"},
+    {StripCell::Rewind, "Previous", {"Z"}, "Previous (Z)"},
+    {StripCell::FastForward, "Next", {"B"}, "Next (B)"},
+    {StripCell::List, "Options", {"Ctrl+P"}, "Options (Ctrl+P)"},
+    {StripCell::Stop, "Quit", {"Ctrl+Q"}, "Quit (Ctrl+Q)"},
+    {StripCell::Open, "Open play list", {"Ctrl+O"}, "Open play list (Ctrl+O)"},
+    {StripCell::Save, "Save play list", {"Ctrl+S"}, "Save play list (Ctrl+S)"},
+    {StripCell::Plus, "Add", {"Insert"}, "Add (Insert)"},
+    {StripCell::Minus, "Remove", {"Delete"}, "Remove (Delete)"},
+    {StripCell::ArrowUp, "Move up", {"Alt+Up"}, "Move up (Alt+Up)"},
+    {StripCell::ArrowDown, "Move down", {"Alt+Down"}, "Move down (Alt+Down)"},
+};
 
 void saveScreenshot(QWidget& window, const QString& name) { EXPECT_TRUE(test_support::saveTestPicture(window, name)); }
 
@@ -123,6 +147,29 @@ class QtMainWindowTest : public ::testing::Test {
   }
 
   QWidget* control(QDialog& window, int id) { return QtWindowSystem::controlWidget(window, id); }
+
+  QWidget* stripOf(QDialog& window, StripCell cell) {
+    return control(window, onTransportStrip(cell) ? resource::transportStrip : resource::playListStrip);
+  }
+
+  // The cell's interface as assistive technology finds it: a child of its strip's, at its place on the screen.
+  QAccessibleInterface* accessibleCell(QDialog& window, StripCell cell) {
+    QWidget* strip = stripOf(window, cell);
+    QAccessibleInterface* stripInterface = QAccessible::queryAccessibleInterface(strip);
+    if (!stripInterface) return nullptr;
+    const QPoint centre = window.mapToGlobal(toQt(test_support::cellCentre(dialog, cell)));
+    return stripInterface->childAt(centre.x(), centre.y());
+  }
+
+  // The tooltip the pointer resting at a client point shows.
+  QString toolTipAt(QDialog& window, QPoint client) {
+    QWidget* target = window.childAt(client);
+    if (!target) target = &window;
+    const QPoint local = target->mapFrom(&window, client);
+    QHelpEvent help(QEvent::ToolTip, local, target->mapToGlobal(local));
+    QApplication::sendEvent(target, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  }
 
   QtWindowSystem windows{programResources()};
   // A device of the test's own, which plays nothing out, so that the songs
@@ -465,6 +512,139 @@ TEST_F(QtMainWindowTest, ADragFromOneCellToAnotherRunsNothing) {
     EXPECT_EQ(dialog.m_list.GetCount(), 0);
     EXPECT_EQ(dialog.m_pressedCell, cellNumber(StripCell::Plus));
     EXPECT_TRUE(window.isVisible());
+  });
+}
+
+// A screen reader finds each cell as a push button named for its command,
+// with its keys and a press action, where the cell is drawn.
+TEST_F(QtMainWindowTest, EveryStripCellIsANamedPushButtonWithItsKeys) {
+  run([&](QDialog& window) {
+    for (StripCell strip : {StripCell::Play, StripCell::Open}) {
+      QAccessibleInterface* stripInterface = QAccessible::queryAccessibleInterface(stripOf(window, strip));
+      ASSERT_NE(stripInterface, nullptr);
+      EXPECT_EQ(stripInterface->role(), QAccessible::ToolBar);
+      EXPECT_EQ(stripInterface->childCount(), 6);
+    }
+    for (const DescribedCell& described : describedCells) {
+      SCOPED_TRACE(described.name);
+      QAccessibleInterface* cell = accessibleCell(window, described.cell);
+      ASSERT_NE(cell, nullptr) << "no cell where it is drawn";
+      EXPECT_EQ(cell->role(), QAccessible::Button);
+      EXPECT_EQ(cell->text(QAccessible::Name), QString::fromLatin1(described.name));
+      EXPECT_EQ(cell->parent()->child(cell->parent()->indexOfChild(cell)), cell);
+      const QRect shown = cell->rect();
+      const QPoint centre = window.mapToGlobal(toQt(test_support::cellCentre(dialog, described.cell)));
+      EXPECT_TRUE(shown.contains(centre));
+      EXPECT_EQ(dialog.CellAt({window.mapFromGlobal(shown.topLeft()).x(), window.mapFromGlobal(shown.topLeft()).y()}),
+                cellNumber(described.cell));
+      EXPECT_EQ(
+          dialog.CellAt({window.mapFromGlobal(shown.bottomRight()).x(), window.mapFromGlobal(shown.bottomRight()).y()}),
+          cellNumber(described.cell));
+      QAccessibleActionInterface* actions = cell->actionInterface();
+      ASSERT_NE(actions, nullptr);
+      EXPECT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+      EXPECT_EQ(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()), described.keys);
+    }
+  });
+}
+
+TEST_F(QtMainWindowTest, TheSliderListAndTextHaveTheirNames) {
+  run([&](QDialog& window) {
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(control(window, resource::positionSlider));
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Song position"));
+    dialog.m_positionSlider.SetRange(0, 20, true);
+    dialog.m_positionSlider.SetPos(7);
+    ASSERT_NE(slider->valueInterface(), nullptr);
+    EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 7);
+    EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 20);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(control(window, resource::playList));
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Play list"));
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(control(window, resource::informationText));
+    EXPECT_EQ(text->role(), QAccessible::StaticText);
+  });
+}
+
+// Pressing through assistive technology runs the command as a click does,
+// once the call that pressed has had its answer.
+TEST_F(QtMainWindowTest, PressingACellThroughItsInterfaceRunsItsCommand) {
+  run([&](QDialog& window) {
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    answerFileDialog(secondSong);
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+    const auto press = [&](StripCell cell) {
+      accessibleCell(window, cell)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+
+    press(StripCell::Play);
+    EXPECT_FALSE(dialog.m_playback->playing()) << "ran inside the call";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.m_playback->playing(); }));
+    EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
+
+    press(StripCell::ArrowDown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.m_list.GetText(1) == u"area1-game.mod"; }));
+
+    int shownTemplate = 0;
+    windows.onNextShown([&](const ShownDialog& shown) {
+      shownTemplate = shown.templateId;
+      QTest::keyClick(&shown.dialog, Qt::Key_Escape);
+    });
+    press(StripCell::List);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTemplate == resource::optionsDialog; }));
+
+    press(StripCell::Stop);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); })) << "quit ends the program";
+  });
+}
+
+// A cell whose command can do nothing now is shown insensitive.
+TEST_F(QtMainWindowTest, CellsAreInsensitiveWhereTheirCommandCanDoNothing) {
+  run([&](QDialog& window) {
+    const auto sensitive = [&](StripCell cell) { return !accessibleCell(window, cell)->state().disabled; };
+    const auto sensitiveCells = [&] {
+      std::vector<std::string> names;
+      for (const DescribedCell& described : describedCells) {
+        if (sensitive(described.cell)) names.push_back(described.name);
+      }
+      return names;
+    };
+    using Names = std::vector<std::string>;
+    const Names always{"Options", "Quit", "Open play list", "Save play list", "Add"};
+    const auto with = [&](const Names& more) {
+      Names names;
+      for (const DescribedCell& described : describedCells) {
+        const std::string name = described.name;
+        if (std::count(always.begin(), always.end(), name) || std::count(more.begin(), more.end(), name))
+          names.push_back(name);
+      }
+      return names;
+    };
+    EXPECT_EQ(sensitiveCells(), with({})) << "an empty list";
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    answerFileDialog(secondSong);
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+    EXPECT_EQ(sensitiveCells(), with({"Play", "Next", "Remove", "Move down"})) << "the first of two selected";
+    dialog.m_list.SetCurSel(1);
+    EXPECT_EQ(sensitiveCells(), with({"Play", "Previous", "Remove", "Move up"})) << "the last of two selected";
+    dialog.PlaySelected();
+    dialog.m_list.SetCurSel(-1);
+    EXPECT_EQ(sensitiveCells(), with({"Stop and rewind"})) << "playing, with no selection";
+  });
+}
+
+// Resting the pointer on a cell tells its command and its keys.
+TEST_F(QtMainWindowTest, EachCellsTooltipNamesItsCommandAndKeys) {
+  run([&](QDialog& window) {
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); })) << "an earlier tip stays";
+    EXPECT_EQ(toolTipAt(window, toQt(test_support::cellCentre(dialog, StripCell::BottomRows))), QString())
+        << "the play-list strip's bottom rows are no cell";
+    for (const DescribedCell& described : describedCells) {
+      EXPECT_EQ(toolTipAt(window, toQt(test_support::cellCentre(dialog, described.cell))),
+                QString::fromLatin1(described.toolTip));
+    }
   });
 }
 

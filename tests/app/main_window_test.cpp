@@ -3,9 +3,11 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/main_app.h"
 #include "app/resource_ids.h"
+#include "platform/system/text.h"
 #include "player/playback.h"
 #include "support/headless_main_window.h"
 
@@ -51,6 +53,86 @@ TEST_F(MainWindowTest, OnlyTheCellsOwnKeysRunTheirCommands) {
     EXPECT_FALSE(window.pressKey(0, platform::VK_UP)) << "Up alone stays the slider's and the list's";
     EXPECT_TRUE(window.pressKey(0, 'X')) << "play with nothing selected does nothing, but is the key";
     EXPECT_FALSE(window.isEnded());
+  });
+}
+
+struct MenuLine {
+  std::u16string text;
+  std::u16string shortcut;
+};
+
+bool operator==(const MenuLine& one, const MenuLine& other) {
+  return one.text == other.text && one.shortcut == other.shortcut;
+}
+
+void PrintTo(const MenuLine& line, std::ostream* out) {
+  *out << platform::encodeUtf8(line.text) << " [" << platform::encodeUtf8(line.shortcut) << "]";
+}
+
+// The popup menu's lines up to its second separator: the strips' commands.
+std::vector<MenuLine> commandLines(const std::vector<platform::MenuItem>& menu) {
+  std::vector<MenuLine> lines;
+  int separators = 0;
+  for (const platform::MenuItem& item : menu) {
+    if (item.id == 0 && ++separators == 2) break;
+    lines.push_back({item.text, item.shortcut});
+  }
+  return lines;
+}
+
+int itemNamed(const std::vector<platform::MenuItem>& menu, const std::u16string& text) {
+  for (const platform::MenuItem& item : menu) {
+    if (item.text == text) return item.id;
+  }
+  return 0;
+}
+
+// Every key can be found from the window: the menu lists each strip command with its keys.
+TEST_F(MainWindowTest, ThePopupMenuListsTheStripsCommandsWithTheirKeys) {
+  withMainWindow(system, [&](CMainDlg&, HeadlessDialog& window) {
+    window.rightClick({100, 100});
+    ASSERT_EQ(system.menus.size(), 1u);
+    EXPECT_EQ(commandLines(system.menus.back()), (std::vector<MenuLine>{
+                                                     {u"Play", u"X"},
+                                                     {u"Stop and rewind", u"C or V"},
+                                                     {u"Previous", u"Z"},
+                                                     {u"Next", u"B"},
+                                                     {u"Options", u"Ctrl+P"},
+                                                     {u"Quit", u"Ctrl+Q"},
+                                                     {u"", u""},
+                                                     {u"Open play list", u"Ctrl+O"},
+                                                     {u"Save play list", u"Ctrl+S"},
+                                                     {u"Add", u"Insert"},
+                                                     {u"Remove", u"Delete"},
+                                                     {u"Move up", u"Alt+Up"},
+                                                     {u"Move down", u"Alt+Down"},
+                                                 }));
+  });
+}
+
+TEST_F(MainWindowTest, ACommandPickedFromThePopupMenuRunsAsItsCellDoes) {
+  system.answerNextFileDialog(firstSong);
+  system.answerNextFileDialog(secondSong);
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    window.rightClick({100, 100});
+    const std::vector<platform::MenuItem> menu = system.menus.back();
+    const auto pick = [&](const std::u16string& text) {
+      system.answerNextMenu(itemNamed(menu, text));
+      window.rightClick({100, 100});
+    };
+    pick(u"Add");
+    pick(u"Add");
+    ASSERT_EQ(dialog.m_list.GetCount(), 2);
+    pick(u"Move up");
+    EXPECT_EQ(dialog.m_list.GetText(0), u"area2-game.mod");
+    pick(u"Next");
+    EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+    EXPECT_STREQ(dialog.m_playback->fileName(), firstSong);
+    pick(u"Remove");
+    EXPECT_EQ(dialog.m_list.GetCount(), 1);
+    EXPECT_FALSE(window.isEnded());
+    pick(u"Quit");
+    EXPECT_TRUE(window.isEnded());
   });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/resource_ids.h"
+#include "platform/headless/headless_controls.h"
 #include "player/playback.h"
 #include "support/headless_main_window.h"
 
@@ -85,6 +86,30 @@ TEST_F(StripCellsTest, EveryCellCentreFindsItsCell) {
                            StripCell::List, StripCell::Stop, StripCell::Open, StripCell::Save, StripCell::Plus,
                            StripCell::Minus, StripCell::ArrowUp, StripCell::ArrowDown, StripCell::BottomRows}) {
       EXPECT_EQ(dialog.CellAt(cellCentre(dialog, cell)), cellNumber(cell));
+    }
+  });
+}
+
+// The cells the window describes to the pointer and to assistive technology
+// are where CellAt finds them, pixel for pixel: the last transport cell takes
+// the strip's rest, and the play-list strip's bottom rows are in none.
+TEST_F(StripCellsTest, TheDescribedCellsCoverTheirStripsAsCellAtDoes) {
+  withMainWindow(system, [&](CMainDlg& dialog, HeadlessDialog& window) {
+    for (int stripId : {resource::transportStrip, resource::playListStrip}) {
+      SCOPED_TRACE(stripId);
+      const auto* strip = dynamic_cast<const platform::HeadlessControl*>(window.control(stripId));
+      ASSERT_NE(strip, nullptr);
+      ASSERT_EQ(strip->cells().size(), 6u);
+      const Rect area = strip->rect();
+      for (int y = area.top; y < area.bottom; ++y) {
+        for (int x = area.left; x < area.right; ++x) {
+          int described = cellNumber(StripCell::BottomRows);
+          for (const platform::PictureCell& cell : strip->cells()) {
+            if (cell.area.contains({x, y})) described = cell.command;
+          }
+          ASSERT_EQ(dialog.CellAt({x, y}), described) << x << "," << y;
+        }
+      }
     }
   });
 }

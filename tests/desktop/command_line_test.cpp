@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -88,6 +89,32 @@ TEST(CommandLine, HelpListsEveryOptionOnStandardOutputAndEnds) {
       EXPECT_TRUE(result.standardOutput.contains(QString::fromLatin1(listed))) << listed;
     }
     EXPECT_TRUE(result.standardError.isEmpty());
+  }
+}
+
+// The window's keys close the help, each with what it does.
+TEST(CommandLine, HelpEndsWithTheWindowsKeys) {
+  const CommandLineResult result = parseCommandLine(withProgramName({QStringLiteral("--help")}));
+  const QString keys = result.standardOutput.section(QStringLiteral("\nKeys in the window:\n"), 1);
+  ASSERT_FALSE(keys.isEmpty()) << result.standardOutput.toStdString();
+  EXPECT_FALSE(keys.contains(QStringLiteral("--"))) << "options after the keys";
+  const char* lines[] = {"X  +Play",
+                         "C or V  +Stop and rewind",
+                         "Z  +Previous",
+                         "B  +Next",
+                         "Ctrl\\+P  +Options",
+                         "Ctrl\\+Q  +Quit",
+                         "Ctrl\\+O  +Open play list",
+                         "Ctrl\\+S  +Save play list",
+                         "Insert  +Add",
+                         "Delete  +Remove",
+                         "Alt\\+Up  +Move up",
+                         "Alt\\+Down  +Move down",
+                         "Menu  +Opens the window's menu"};
+  for (const char* line : lines) {
+    const QRegularExpression listed(QStringLiteral("^  %1").arg(QString::fromLatin1(line)),
+                                    QRegularExpression::MultilineOption);
+    EXPECT_TRUE(listed.match(keys).hasMatch()) << line << "\n" << keys.toStdString();
   }
 }
 

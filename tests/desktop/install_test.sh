@@ -5,7 +5,8 @@
 # saved taken for its own type (not for the other types that claim *.mpl), the
 # icon at every theme size and scalable, a software centre's entry that agrees
 # with the desktop entry, the manual page, all of the program's version, and
-# the measuring helper, which the installed program finds and runs.
+# the measuring helper, which the installed program finds and runs, and the
+# icon that its media controls show.
 # Usage: install_test.sh BUILD_DIR REAL_XM_FILE SAVE_PLAY_LIST
 set -euo pipefail
 
@@ -99,13 +100,36 @@ grep -q "^\.TH LOOMTUNE 1 .* \"Loomtune $version\"" "$manual" || fail "no manual
 helper=$prefix/libexec/loomtune/loomtune-measure
 [ -x "$helper" ] || fail "no measuring helper in $prefix/libexec/loomtune"
 "$helper" "$real_xm" | grep -qx 'length [0-9]*' || fail "the installed helper gives no length for $real_xm"
+# It runs on a session bus of the test's own, where its media controls show
+# the installed scalable icon as the song's picture.
 cache=$prefix/cache/loomtune/song-lengths.json
+dbus-daemon --session --nofork --nopidfile --address="unix:path=$prefix/bus" --print-address=3 \
+  3>"$prefix/bus-address" >/dev/null 2>&1 &
+bus=$!
+trap 'kill "$bus" 2>/dev/null; rm -rf "$prefix" "$songs"' EXIT
+for _ in $(seq 200); do
+  [ -s "$prefix/bus-address" ] && break
+  sleep 0.1
+done
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$prefix/bus-address")
 XDG_CACHE_HOME=$prefix/cache "$prefix/bin/loomtune" "$real_xm" >"$prefix/player.log" 2>&1 &
 player=$!
 for _ in $(seq 300); do
   grep -qF "\"$real_xm\"" "$cache" 2>/dev/null && break
   sleep 0.1
 done
+art_url() {
+  gdbus call --session --timeout 10 --dest org.mpris.MediaPlayer2.loomtune --object-path /org/mpris/MediaPlayer2 \
+    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player Metadata 2>/dev/null |
+    grep -o "'mpris:artUrl': <'[^']*'>"
+}
+for _ in $(seq 200); do
+  art_url >/dev/null && break
+  sleep 0.1
+done
+art=$(art_url) || true
 kill "$player" && wait "$player" || true
 grep -qF "\"$real_xm\"" "$cache" 2>/dev/null || fail "the installed program measured nothing: $(cat "$prefix/player.log")"
-echo "installed entry, MIME types, icons, metainfo, manual page and measuring helper are in place"
+[ "$art" = "'mpris:artUrl': <'file://$scalable'>" ] || fail "the media controls show no installed icon: '$art'"
+echo "installed entry, MIME types, icons, metainfo, manual page, measuring helper and media controls' icon are in place"

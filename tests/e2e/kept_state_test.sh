@@ -42,8 +42,9 @@ stop_player() {
 
 add_song() { answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" "$1"; }
 
-# The popup menu opens under the pointer on the information text; item $1
-# (from 1) is picked with the keyboard, as a user without a mouse would.
+# The popup menu opens under the pointer on the information text; its sound
+# item $1 (from 1), below the strips' twelve commands, is picked with the
+# keyboard, as a user without a mouse would (Down passes over the separators).
 menu_shown() { xdotool search --onlyvisible --pid "$player_pid" 2>/dev/null | grep -qvxF "$window"; }
 menu_gone() { ! menu_shown; }
 pick_menu_item() {
@@ -54,7 +55,7 @@ pick_menu_item() {
     wait_until 5 menu_shown && break
   done
   menu_shown || fail "no popup menu"
-  for _ in $(seq "$1"); do xdotool key Down; done
+  for _ in $(seq $((12 + $1))); do xdotool key Down; done
   xdotool key Return
   wait_until 10 menu_gone || fail "the popup menu stayed open"
 }

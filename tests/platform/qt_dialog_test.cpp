@@ -1,14 +1,20 @@
 // Template dialogs on the Qt backend: layout, the modal loop, keys, closing and mouse routing.
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QToolTip>
 
 #include "qt_test_fixture.h"
 
@@ -213,6 +219,89 @@ TEST_F(QtDialog, AContextMenuRequestReachesTheProgramAtItsClientPoint) {
   ASSERT_EQ(log().size(), 5u);
   EXPECT_EQ((Log(log().begin(), log().begin() + 3)), (Log{"initialise", "menu 30,220", "menu 5,6"}));
   EXPECT_EQ("expected " + log()[3], log()[4]) << "the menu key did not ask for the menu at the focused control";
+}
+
+// A popup menu shows its separators and each item's keys in the shortcut
+// column, and answers the id of the item picked.
+TEST_F(QtDialog, APopupMenuShowsSeparatorsAndKeysAndAnswersThePickedItem) {
+  QStringList shown;
+  // Looks for the menu until it shows; a fault that leaves it open fails the test instead of hanging it.
+  QTimer look;
+  QDeadlineTimer deadline(10000);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (top->isVisible() && qobject_cast<QMenu*>(top)) menu = static_cast<QMenu*>(top);
+    }
+    if (!menu && !deadline.hasExpired()) return;
+    look.stop();
+    ASSERT_NE(menu, nullptr) << "no menu shown";
+    for (QAction* action : menu->actions()) {
+      shown << (action->isSeparator() ? QStringLiteral("-") : action->text()) +
+                   (action->isChecked() ? QStringLiteral(" [on]") : QString());
+    }
+    menu->setActiveAction(menu->actions().back());
+    QTest::keyClick(menu, Qt::Key_Return);
+  });
+  look.start(10);
+  const int picked = system.popupMenu({{.id = 7, .text = u"Play", .shortcut = u"X"},
+                                       {},
+                                       {.id = 9, .text = u"Noise reduction", .checkable = true, .checked = true}});
+  EXPECT_EQ(shown,
+            (QStringList{QStringLiteral("Play\tX"), QStringLiteral("-"), QStringLiteral("Noise reduction [on]")}));
+  EXPECT_EQ(picked, 9);
+}
+
+// A picture's cells are push buttons for assistive technology, each with its
+// name, keys, the dialog's word on whether it can do anything, and a press
+// action that reports the cell once the caller has its answer; the pointer
+// resting on one shows its tooltip.
+TEST_F(QtDialog, APicturesCellsArePushButtonsWithTooltips) {
+  QWidget* strip = widget(IDC_STRIP);
+  const Rect area = peer->control(IDC_STRIP)->rect();
+  peer->control(IDC_STRIP)->setCells({
+      {.command = 4,
+       .area = {area.left, area.top, area.left + 10, area.bottom},
+       .name = u"Play",
+       .toolTip = u"Play (X)",
+       .keys = {u"X"}},
+      {.command = 5,
+       .area = {area.left + 10, area.top, area.left + 20, area.bottom},
+       .name = u"Stop",
+       .toolTip = u"Stop (C or V)",
+       .keys = {u"C", u"V"}},
+  });
+  peer->control(IDC_STRIP)->setAccessibleName(u"Playback");
+  events.unusableCells = {5};
+  show();
+  QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(strip);
+  EXPECT_EQ(picture->role(), QAccessible::ToolBar);
+  EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Playback"));
+  ASSERT_EQ(picture->childCount(), 2);
+  QAccessibleInterface* play = picture->child(0);
+  QAccessibleInterface* stop = picture->child(1);
+  EXPECT_EQ(play->role(), QAccessible::Button);
+  EXPECT_EQ(play->text(QAccessible::Name), QStringLiteral("Play"));
+  EXPECT_EQ(stop->text(QAccessible::Name), QStringLiteral("Stop"));
+  EXPECT_EQ(picture->indexOfChild(stop), 1);
+  EXPECT_EQ(stop->parent(), picture);
+  EXPECT_EQ(play->rect(), QRect(strip->mapToGlobal(QPoint(0, 0)), QSize(10, strip->height())));
+  EXPECT_EQ(picture->childAt(stop->rect().center().x(), stop->rect().center().y()), stop);
+  EXPECT_FALSE(play->state().disabled);
+  EXPECT_TRUE(stop->state().disabled);
+  EXPECT_EQ(stop->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+            (QStringList{QStringLiteral("C"), QStringLiteral("V")}));
+
+  log().clear();
+  play->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(log(), Log{}) << "the press ran inside the caller's call";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return log() == Log{"cell " + std::to_string(IDC_STRIP) + " 4"}; }));
+
+  for (const auto& [x, tip] : {std::pair{5, "Play (X)"}, std::pair{15, "Stop (C or V)"}}) {
+    QHelpEvent help(QEvent::ToolTip, QPoint(x, 2), strip->mapToGlobal(QPoint(x, 2)));
+    QApplication::sendEvent(strip, &help);
+    EXPECT_EQ(QToolTip::text(), QString::fromLatin1(tip));
+  }
 }
 
 TEST_F(QtDialog, ButtonClickReportsItsId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,8 @@
 
 // Dialog events written down as text, in order: "ok", "cancel", "button 5",
 // "press 1 10,20", "release 1 10,20", "scroll 7 5 30", "drop 1032 2" (two files), "tip 1004 3",
-// "accelerator 3", "menu 10,20" (the popup menu asked for at a client point).
+// "accelerator 3", "menu 10,20" (the popup menu asked for at a client point), "cell 1039 2"
+// (a picture's cell pressed by assistive technology), "usable 1039 2" (its state asked).
 class RecordingEvents : public platform::DialogEvents {
  public:
   explicit RecordingEvents(bool focusFirstTabStop = true) : focusFirstTabStop_(focusFirstTabStop) {}
@@ -36,12 +38,20 @@ class RecordingEvents : public platform::DialogEvents {
     return tip == tips.end() ? std::u16string() : tip->second;
   }
   void acceleratorPressed(int command) override { log.push_back("accelerator " + std::to_string(command)); }
+  void cellPressed(int controlId, int command) override {
+    log.push_back("cell " + std::to_string(controlId) + " " + std::to_string(command));
+  }
+  bool cellUsable(int controlId, int command) override {
+    log.push_back("usable " + std::to_string(controlId) + " " + std::to_string(command));
+    return !unusableCells.contains(command);
+  }
   void contextMenuRequested(platform::Point client) override {
     log.push_back("menu " + std::to_string(client.x) + "," + std::to_string(client.y));
   }
 
   std::vector<std::string> log;
   std::map<int, std::u16string> tips;  // the list entries' tooltips, by index; none for the others
+  std::set<int> unusableCells;         // the commands of the cells that can do nothing now
 
  private:
   static std::string mouse(const char* what, unsigned flags, platform::Point client) {

@@ -48,8 +48,12 @@ TEST_F(SoundSettingsFixture, TheMenuShowsTheSettingsAndPickingOneTogglesIt) {
   runMainWindow([&](CMainDlg&, HeadlessDialog& window) {
     window.rightClick({10, 10});
     ASSERT_EQ(windows.menus.size(), 1u);
+    // The sound settings come last, after the strips' commands.
     std::vector<std::u16string> texts;
-    for (const platform::MenuItem& item : windows.menus.back()) texts.push_back(item.text);
+    for (const platform::MenuItem& item : windows.menus.back()) {
+      if (item.id == 0) texts.clear();
+      if (item.id != 0) texts.push_back(item.text);
+    }
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"Stereo separation...", u"Interpolated mixing", u"Noise reduction",
                                                   u"Keep the list and settings"}));
     EXPECT_FALSE(shownItem(resource::separationItem).checkable);

@@ -32,6 +32,11 @@ class HeadlessControlOf : public Peer {
   void setFocus() override { focusedId_ = id_; }
   bool hasFocus() const override { return focusedId_ == id_; }
   bool isEnabled() const override { return enabled_; }
+  void setAccessibleName(const std::u16string& name) override { accessibleName_ = name; }
+  void setCells(std::vector<PictureCell> cells) override { cells_ = std::move(cells); }
+
+  const std::u16string& accessibleName() const { return accessibleName_; }
+  const std::vector<PictureCell>& cells() const { return cells_; }
 
  private:
   int id_;
@@ -40,6 +45,8 @@ class HeadlessControlOf : public Peer {
   Rect rect_;
   bool enabled_;
   int& focusedId_;
+  std::u16string accessibleName_;
+  std::vector<PictureCell> cells_;
 };
 
 using HeadlessControl = HeadlessControlOf<ControlPeer>;

@@ -30,7 +30,7 @@ BuiltControl makeControl(const ControlTemplate& control, const ResourceTable& re
   switch (control.kind) {
     case ControlKind::Picture:
     case ControlKind::Icon:
-      return built(std::make_unique<QtPicture>(control, imageOf(control, resources), &dialog));
+      return built(std::make_unique<QtPicture>(control, imageOf(control, resources), &dialog, events));
     case ControlKind::TrackBar:
       return built(std::make_unique<QtTrackBar>(control, &dialog, events));
     case ControlKind::ListBox:

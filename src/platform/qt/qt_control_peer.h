@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <string>
 
+#include "platform/qt/qt_text.h"
 #include "platform/window/backend.h"
 
 namespace platform {
@@ -30,6 +31,8 @@ class QtControlPeer : public Interface {
   // The dialog's focus control, also while the dialog is not the active window.
   bool hasFocus() const override { return widget_->window()->focusWidget() == widget_; }
   bool isEnabled() const override { return widget_->isEnabled(); }
+  void setAccessibleName(const std::u16string& name) override { widget_->setAccessibleName(toQString(name)); }
+  void setCells(std::vector<PictureCell>) override {}
 
   QWidget* widget() const { return widget_; }
 

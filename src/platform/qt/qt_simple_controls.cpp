@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <utility>
 
+#include "platform/qt/cell_picture.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/static_text_label.h"
 #include "platform/window/window_styles.h"
@@ -20,9 +22,9 @@ QString shownText(const std::u16string& text) {
 
 // A label ignores presses, so that they go on to the dialog; it still takes
 // the pointer, so that its tooltip can show.
-template <typename Label>
-Label* makeLabel(const ControlTemplate& control, QWidget* dialog) {
-  auto* label = new Label(dialog);
+template <typename Label, typename... Arguments>
+Label* makeLabel(const ControlTemplate& control, QWidget* dialog, Arguments&&... arguments) {
+  auto* label = new Label(dialog, std::forward<Arguments>(arguments)...);
   if (control.extendedStyle & WS_EX_STATICEDGE) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   return label;
 }
@@ -39,13 +41,13 @@ QtStaticText::QtStaticText(const ControlTemplate& control, QWidget* dialog)
 
 void QtStaticText::showText(const std::u16string& text) { label_->showText(shownText(text)); }
 
-QtPicture::QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog)
-    : QtControlPeer(control, makeLabel<QLabel>(control, dialog)) {
-  auto* label = static_cast<QLabel*>(widget());
-  // Nothing of a picture is for the pointer: the dialog hit-tests its strips itself.
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
-  if (image) label->setPixmap(QPixmap(image));
+QtPicture::QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog, DialogEvents& events)
+    : QtControlPeer(control, makeLabel<CellPicture>(control, dialog, events, control.id)),
+      picture_(static_cast<CellPicture*>(widget())) {
+  if (image) picture_->setPixmap(QPixmap(image));
 }
+
+void QtPicture::setCells(std::vector<PictureCell> cells) { picture_->setCells(std::move(cells)); }
 
 QtEditBox::QtEditBox(const ControlTemplate& control, QWidget* dialog)
     : QtControlPeer(control, new QLineEdit(dialog)), edit_(static_cast<QLineEdit*>(widget())) {

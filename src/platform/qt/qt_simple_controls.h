@@ -10,6 +10,7 @@ class QPushButton;
 
 namespace platform {
 
+class CellPicture;
 class StaticTextLabel;
 
 // Plain text, never rich text; see StaticTextLabel for wrapping and cut lines.
@@ -25,7 +26,11 @@ class QtStaticText : public QtControlPeer<ControlPeer> {
 // A bitmap or icon at the size of its image; presses go through to the dialog.
 class QtPicture : public QtControlPeer<ControlPeer> {
  public:
-  QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog);
+  QtPicture(const ControlTemplate& control, XpmImage image, QWidget* dialog, DialogEvents& events);
+  void setCells(std::vector<PictureCell> cells) override;
+
+ private:
+  CellPicture* picture_;
 };
 
 class QtEditBox : public QtControlPeer<ControlPeer> {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/qt/cell_accessibility.h"
 #include "platform/qt/qt_control_factory.h"
 #include "platform/qt/qt_dialog_peer.h"
 #include "platform/qt/qt_file_chooser.h"
@@ -15,7 +16,9 @@
 namespace platform {
 
 QtWindowSystem::QtWindowSystem(ResourceTable resources)
-    : WindowSystem(std::move(resources)), start_(std::chrono::steady_clock::now()) {}
+    : WindowSystem(std::move(resources)), start_(std::chrono::steady_clock::now()) {
+  installCellAccessibility();
+}
 
 QtWindowSystem::~QtWindowSystem() = default;
 
@@ -44,7 +47,12 @@ std::optional<std::u16string> QtWindowSystem::chooseFile(const FileChooserReques
 int QtWindowSystem::popupMenu(const std::vector<MenuItem>& items) {
   QMenu menu(QApplication::activeModalWidget());
   for (const MenuItem& item : items) {
-    QAction* action = menu.addAction(toQString(item.text));
+    if (item.id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    // Qt's menus show what follows a tab as the item's shortcut.
+    QAction* action = menu.addAction(toQString(item.shortcut.empty() ? item.text : item.text + u'\t' + item.shortcut));
     action->setData(item.id);
     action->setCheckable(item.checkable);
     action->setChecked(item.checked);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Keyboard accelerators of a window, as the handheld's accelerator tables
 // give them: a virtual key with its modifiers, and the command it runs.
@@ -22,5 +23,8 @@ struct Accelerator {
   std::uint16_t key;
   int command;
 };
+
+// The key as a user is told it: "X", "Ctrl+Q", "Alt+Up", "Insert".
+std::u16string acceleratorText(const Accelerator& accelerator);
 
 }  // namespace platform

@@ -34,11 +34,24 @@ inline constexpr unsigned TB_ENDTRACK = 8;
 enum class IconSize { Big, Small };
 
 // One line of a popup menu: a command the user can pick, ticked when it is on.
+// An item with id 0 is a separator line.
 struct MenuItem {
-  int id = 0;  // answered when picked; never 0
-  std::u16string text;
+  int id = 0;  // answered when picked
+  std::u16string text = {};
   bool checkable = false;
   bool checked = false;
+  std::u16string shortcut = {};  // the keys that run the same command, shown beside the text
+};
+
+// A button drawn in a picture, which the dialog hit-tests itself. The backend
+// shows its tooltip to the pointer, and the cell to assistive technology as a
+// push button, whose press reports DialogEvents::cellPressed with its command.
+struct PictureCell {
+  int command = 0;
+  Rect area;  // in the dialog's client pixels
+  std::u16string name;
+  std::u16string toolTip;
+  std::vector<std::u16string> keys;  // each as the user types it, "Ctrl+Q"
 };
 
 class ControlPeer {
@@ -52,6 +65,10 @@ class ControlPeer {
   virtual void setFocus() = 0;
   virtual bool hasFocus() const = 0;
   virtual bool isEnabled() const = 0;
+  // What assistive technology calls the control, when its text does not say.
+  virtual void setAccessibleName(const std::u16string& name) = 0;
+  // The buttons drawn in a picture; other controls have none and ignore them.
+  virtual void setCells(std::vector<PictureCell> cells) = 0;
 };
 
 // Callers check every index: the peers are only handed valid ones.
@@ -99,6 +116,10 @@ class DialogEvents {
   // The tooltip of a list box's entry, asked when the pointer rests on it; empty for none.
   virtual std::u16string entryTip(int controlId, int index) = 0;
   virtual void acceleratorPressed(int command) = 0;
+  // A picture's cell was pressed other than by the pointer (assistive technology).
+  virtual void cellPressed(int controlId, int command) = 0;
+  // Whether a picture's cell can do anything now; asked each time it is shown.
+  virtual bool cellUsable(int controlId, int command) = 0;
   // The right button or the keyboard's menu key asked for the window's menu.
   virtual void contextMenuRequested(Point client) { static_cast<void>(client); }
 };

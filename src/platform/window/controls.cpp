@@ -19,6 +19,14 @@ void Control::SetFocus() {
   if (peer_) peer_->setFocus();
 }
 
+void Control::SetAccessibleName(const std::u16string& name) {
+  if (peer_) peer_->setAccessibleName(name);
+}
+
+void StaticText::SetCells(std::vector<PictureCell> cells) {
+  if (peer_) peer_->setCells(std::move(cells));
+}
+
 ListBoxPeer* ListBox::listBox() const {
   return peer_ && peer_->kind() == ControlKind::ListBox ? static_cast<ListBoxPeer*>(peer_) : nullptr;
 }

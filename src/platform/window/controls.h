@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/window/geometry.h"
 
@@ -10,6 +11,7 @@ namespace platform {
 class ControlPeer;
 class ListBoxPeer;
 class TrackBarPeer;
+struct PictureCell;
 
 inline constexpr int LB_ERR = -1;
 
@@ -27,6 +29,8 @@ class Control {
   std::u16string GetWindowText() const;
   Rect GetWindowRect() const;  // in the dialog's client coordinates
   void SetFocus();
+  // The control's name for assistive technology, for one whose text does not name it.
+  void SetAccessibleName(const std::u16string& name);
 
   bool isBound() const { return peer_ != nullptr; }
   void bind(ControlPeer* peer) { peer_ = peer; }
@@ -35,7 +39,11 @@ class Control {
   ControlPeer* peer_ = nullptr;
 };
 
-class StaticText : public Control {};
+class StaticText : public Control {
+ public:
+  // The buttons drawn in a picture; see PictureCell.
+  void SetCells(std::vector<PictureCell> cells);
+};
 class EditBox : public Control {};
 
 // Single selection, not sorted.

@@ -89,6 +89,8 @@ void Dialog::OnContextMenu(Point) {}
 
 std::u16string Dialog::OnGetEntryTip(int, int) { return {}; }
 void Dialog::OnAccelerator(int) {}
+void Dialog::OnCellPressed(int, int) {}
+bool Dialog::OnCellUsable(int, int) { return true; }
 
 void Dialog::SetAccelerators(const std::vector<Accelerator>& table) {
   if (peer_) peer_->setAccelerators(table);
@@ -121,6 +123,8 @@ void Dialog::filesDropped(int controlId, const HandedFiles& files) { OnDropFiles
 
 std::u16string Dialog::entryTip(int controlId, int index) { return OnGetEntryTip(controlId, index); }
 void Dialog::acceleratorPressed(int command) { OnAccelerator(command); }
+void Dialog::cellPressed(int controlId, int command) { OnCellPressed(controlId, command); }
+bool Dialog::cellUsable(int controlId, int command) { return OnCellUsable(controlId, command); }
 void Dialog::contextMenuRequested(Point client) { OnContextMenu(client); }
 
 void Dialog::bindMember(int controlId, Control& member) {

@@ -76,7 +76,9 @@ class Dialog : private DialogEvents {
   virtual void OnDropFiles(int controlId, const HandedFiles& files);  // on a control that accepts them
   virtual std::u16string OnGetEntryTip(int controlId, int index);     // a list entry's tooltip; empty: none
   virtual void OnAccelerator(int command);
-  virtual void OnContextMenu(Point client);  // nothing by default
+  virtual void OnCellPressed(int controlId, int command);  // nothing by default
+  virtual bool OnCellUsable(int controlId, int command);   // true by default
+  virtual void OnContextMenu(Point client);                // nothing by default
 
  private:
   friend void DDX_Control(DataExchange&, int, Control&);
@@ -91,6 +93,8 @@ class Dialog : private DialogEvents {
   void filesDropped(int controlId, const HandedFiles& files) override;
   std::u16string entryTip(int controlId, int index) override;
   void acceleratorPressed(int command) override;
+  void cellPressed(int controlId, int command) override;
+  bool cellUsable(int controlId, int command) override;
   void contextMenuRequested(Point client) override;
 
   void bindMember(int controlId, Control& member);
