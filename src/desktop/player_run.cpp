@@ -60,6 +60,7 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   const platform::ScopedWaveOutput installedAudio(audio);
   SongLengths songLengths({.helper = measuringHelperFile(), .cacheFile = songLengthCacheFile()});
   app.m_songTimings = &songLengths;
+  app.m_clearance = &songLengths;
   app.m_entryObserver = &songLengths;
   // Once the main window's loop runs, so that what the files have to tell
   // the user shows over the window.

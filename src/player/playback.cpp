@@ -9,6 +9,7 @@
 #include "driver/winwave_driver.h"
 #include "platform/audio/wave_output.h"
 #include "platform/system/text.h"
+#include "player/module_digest.h"
 #include "player/module_library.h"
 #include "settings/playback_settings.h"
 
@@ -56,8 +57,14 @@ void Playback::addObserver(PlaybackObserver& observer) { observers_.push_back(&o
 
 void Playback::removeObserver(PlaybackObserver& observer) { std::erase(observers_, &observer); }
 
+ModuleBytes Playback::clearedBytes(const char* fileName, RefusalReport report) const {
+  ModuleBytes bytes = ReadModuleFile(fileName, report);
+  if (clearance_ && !bytes.empty() && !clearance_->cleared(fileName, moduleDigest(bytes))) return {};
+  return bytes;
+}
+
 void Playback::play(const char* fileName, std::u16string shownName) {
-  const ModuleBytes bytes = ReadModuleFile(fileName);
+  const ModuleBytes bytes = clearedBytes(fileName, RefusalReport::Tell);
   SongShown song;
   int error = 0;
   {
@@ -76,7 +83,7 @@ void Playback::play(const char* fileName, std::u16string shownName) {
 }
 
 void Playback::follow(const char* fileName, std::u16string shownName) {
-  const ModuleBytes bytes = ReadModuleFile(fileName);
+  const ModuleBytes bytes = clearedBytes(fileName, RefusalReport::Tell);
   SongShown song;
   int error = 0;
   {
@@ -105,7 +112,7 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
 
 void Playback::stopAndRewind() {
   // The user was told why a refused file does not play when it was played.
-  const ModuleBytes bytes = ReadModuleFile(state_.fileName, RefusalReport::Quiet);
+  const ModuleBytes bytes = clearedBytes(state_.fileName, RefusalReport::Quiet);
   {
     const std::lock_guard<std::mutex> hold(library_);
     setPeriod(0);

@@ -56,9 +56,9 @@ test_support::ModuleSpec longSong() {
 class SongLengthsTest : public ::testing::Test {
  protected:
   SongLengthsTest() {
-    // Each run of the helper is written down, then the real helper runs.
+    // Each run of the helper is written down by the file it is handed, then the real helper runs.
     std::ofstream script(helper);
-    script << "#!/bin/sh\necho \"$1\" >>'" << runsFile << "'\nexec '" LOOMTUNE_MEASURE_HELPER "' \"$@\"\n";
+    script << "#!/bin/sh\nreadlink /proc/$$/fd/0 >>'" << runsFile << "'\nexec '" LOOMTUNE_MEASURE_HELPER "'\n";
     script.close();
     std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
   }
