@@ -71,13 +71,17 @@ bool loadFilter() {
   const std::unique_ptr<void, FilterRelease> filter(seccomp_init(SCMP_ACT_KILL_PROCESS));
   if (!filter) return false;
   scmp_filter_ctx context = filter.get();
+  // glibc's own complaint about a damaged heap goes out through writev, and
+  // abort() then signals the process itself: it ends by SIGABRT, as anywhere.
   bool added = allowOnDescriptor(context, SCMP_SYS(read), STDIN_FILENO) &&
                allowOnDescriptor(context, SCMP_SYS(write), STDOUT_FILENO) &&
                allowOnDescriptor(context, SCMP_SYS(write), STDERR_FILENO) &&
-               allowWithoutExecute(context, SCMP_SYS(mmap)) && allowWithoutExecute(context, SCMP_SYS(mprotect));
-  for (const int call :
-       {SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(clock_gettime),
-        SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(rt_sigreturn), SCMP_SYS(exit), SCMP_SYS(exit_group)}) {
+               allowOnDescriptor(context, SCMP_SYS(writev), STDERR_FILENO) &&
+               allowOnDescriptor(context, SCMP_SYS(tgkill), getpid()) && allowWithoutExecute(context, SCMP_SYS(mmap)) &&
+               allowWithoutExecute(context, SCMP_SYS(mprotect));
+  for (const int call : {SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(clock_gettime),
+                         SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(getpid), SCMP_SYS(gettid),
+                         SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(exit), SCMP_SYS(exit_group)}) {
     added = added && allow(context, call);
   }
   return added && seccomp_load(context) == 0;

@@ -50,7 +50,9 @@ int main(int argc, char*[]) {
   // Told before the mixing, so that a song still mixing at the player's cap is known to have loaded cleanly.
   if (!report("digest " + moduleDigest(*bytes) + '\n')) return 1;
   const auto* unsignedBytes = reinterpret_cast<const std::uint8_t*>(bytes->data());
+#if !defined(LOOMTUNE_MEASURE_UNSCREENED)  // a test build's, to show the confinement against faults the screening knows
   if (!moduleRefusal(std::span(unsignedBytes, bytes->size())).empty()) return noModule();
+#endif
   const std::optional<SongTiming> timing = measureSong(*bytes);
   if (!timing) return noModule();
   return report(songTimingReport(*timing)) ? 0 : 1;

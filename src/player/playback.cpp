@@ -57,9 +57,12 @@ void Playback::addObserver(PlaybackObserver& observer) { observers_.push_back(&o
 
 void Playback::removeObserver(PlaybackObserver& observer) { std::erase(observers_, &observer); }
 
+// A file not cleared is not even read: the screening too stays away from what broke the helper.
 ModuleBytes Playback::clearedBytes(const char* fileName, RefusalReport report) const {
+  if (!clearance_) return ReadModuleFile(fileName, report);
+  if (clearance_->readyToPlay(fileName) != ModuleClearance::Readiness::Cleared) return {};
   ModuleBytes bytes = ReadModuleFile(fileName, report);
-  if (clearance_ && !bytes.empty() && !clearance_->cleared(fileName, moduleDigest(bytes))) return {};
+  if (!bytes.empty() && !clearance_->cleared(fileName, moduleDigest(bytes))) return {};
   return bytes;
 }
 

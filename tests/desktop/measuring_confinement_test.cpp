@@ -230,6 +230,7 @@ TEST_F(MeasuringConfinement, TheHelperEndsWithItsWindow) {
   EXPECT_EQ(waitFor(window).signal, SIGKILL);
   pollfd ended{.fd = helperDescriptor, .events = POLLIN, .revents = 0};
   EXPECT_EQ(poll(&ended, 1, 10'000), 1) << "the helper outlived its window";
+  syscall(SYS_pidfd_send_signal, helperDescriptor, SIGKILL, nullptr, 0);  // a helper left over ends with the test
   for (const int descriptor : {helperDescriptor, input, output[0]}) close(descriptor);
 }
 
