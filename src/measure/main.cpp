@@ -32,6 +32,16 @@ int noModule() {
   return 1;
 }
 
+// A test build leaves the screening out, to show the confinement against the faults that it knows.
+bool passesScreening([[maybe_unused]] const std::vector<char>& bytes) {
+#if defined(LOOMTUNE_MEASURE_UNSCREENED)
+  return true;
+#else
+  const auto* unsignedBytes = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  return moduleRefusal(std::span(unsignedBytes, bytes.size())).empty();
+#endif
+}
+
 bool report(const std::string& text) { return writeAll(STDOUT_FILENO, text.data(), text.size()); }
 
 }  // namespace
@@ -49,10 +59,7 @@ int main(int argc, char*[]) {
   if (!bytes) return noModule();
   // Told before the mixing, so that a song still mixing at the player's cap is known to have loaded cleanly.
   if (!report("digest " + moduleDigest(*bytes) + '\n')) return 1;
-  const auto* unsignedBytes = reinterpret_cast<const std::uint8_t*>(bytes->data());
-#if !defined(LOOMTUNE_MEASURE_UNSCREENED)  // a test build's, to show the confinement against faults the screening knows
-  if (!moduleRefusal(std::span(unsignedBytes, bytes->size())).empty()) return noModule();
-#endif
+  if (!passesScreening(*bytes)) return noModule();
   const std::optional<SongTiming> timing = measureSong(*bytes);
   if (!timing) return noModule();
   return report(songTimingReport(*timing)) ? 0 : 1;

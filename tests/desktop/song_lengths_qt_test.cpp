@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "desktop/song_lengths.h"
+#include "player/module_digest.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -24,11 +27,69 @@ using desktop::SongLengths;
 const std::string tecnoballzMusic = "/usr/share/games/tecnoballz/musics/";
 constexpr int waitMs = 30'000;
 
-class ToldFiles : public SongTimingObserver {
+class ToldFiles : public SongTimingObserver, public ClearanceObserver {
  public:
   void timingKnown(const std::string& hostFileName) override { told.push_back(hostFileName); }
+  void clearanceDecided(const std::string& hostFileName) override { decided.push_back(hostFileName); }
+  void fileBrokeReader(const std::string& hostFileName) override { broke.push_back(hostFileName); }
   std::vector<std::string> told;
+  std::vector<std::string> decided;
+  std::vector<std::string> broke;
 };
+
+using Readiness = ModuleClearance::Readiness;
+
+std::string digestOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return moduleDigest(bytes);
+}
+
+// An Oktalyzer file of 8 channels and 4 pattern bodies that announces
+// `patterns` patterns: with 8193 the loader's track count (patterns times
+// channels, in 16 bits) comes to 8, and every body after the first writes its
+// tracks past the block of 8. Written by the format's public description.
+std::vector<std::uint8_t> oktalyzerAnnouncing(std::uint16_t patterns) {
+  std::vector<std::uint8_t> file;
+  const auto text = [&](const char* bytes) { file.insert(file.end(), bytes, bytes + std::strlen(bytes)); };
+  const auto big = [&](std::uint32_t value, int bytes) {
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) file.push_back(static_cast<std::uint8_t>(value >> shift));
+  };
+  const auto chunk = [&](const char* name, std::uint32_t length) {
+    text(name);
+    big(length, 4);
+  };
+  text("OKTASONG");
+  chunk("CMOD", 8);
+  for (int pair = 0; pair < 4; ++pair) big(1, 2);  // each channel doubled: 8 in all
+  chunk("SAMP", 36 * 32);
+  for (int sample = 0; sample < 36; ++sample) {
+    file.insert(file.end(), 20, 0);  // name
+    big(sample == 0 ? 32 : 0, 4);    // length
+    big(0, 2);                       // repeat start
+    big(0, 2);                       // repeat length
+    file.push_back(0);
+    file.push_back(64);  // volume
+    big(0, 2);           // 8-bit
+  }
+  chunk("SPEE", 2);
+  big(6, 2);
+  chunk("SLEN", 2);
+  big(patterns, 2);
+  chunk("PLEN", 2);
+  big(1, 2);
+  chunk("PATT", 128);
+  file.insert(file.end(), 128, 0);
+  constexpr int rows = 4;
+  for (int body = 0; body < 4; ++body) {
+    chunk("PBOD", 2 + rows * 8 * 4);
+    big(rows, 2);
+    file.insert(file.end(), rows * 8 * 4, 0);
+  }
+  chunk("SBOD", 32);
+  file.insert(file.end(), 32, 0);
+  return file;
+}
 
 // The processes whose parent is this one.
 std::vector<int> childProcesses() {
@@ -63,11 +124,18 @@ class SongLengthsTest : public ::testing::Test {
     std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
   }
 
-  std::unique_ptr<SongLengths> start(int capMs = 60'000) {
-    auto lengths = std::make_unique<SongLengths>(desktop::SongLengthsSetup{
-        .helper = QString::fromStdString(helper), .cacheFile = QString::fromStdString(cacheFile), .capMs = capMs});
-    lengths->addObserver(told);
+  std::unique_ptr<SongLengths> start(int capMs = 60'000, const std::string& helperFile = {}) {
+    auto lengths = std::make_unique<SongLengths>(
+        desktop::SongLengthsSetup{.helper = QString::fromStdString(helperFile.empty() ? helper : helperFile),
+                                  .cacheFile = QString::fromStdString(cacheFile),
+                                  .capMs = capMs});
+    lengths->addObserver(static_cast<SongTimingObserver&>(told));
+    lengths->addObserver(static_cast<ClearanceObserver&>(told));
     return lengths;
+  }
+
+  bool waitUntilDecided(const std::string& file) {
+    return QTest::qWaitFor([&] { return std::count(told.decided.begin(), told.decided.end(), file) > 0; }, waitMs);
   }
 
   std::vector<std::string> runs() const {
@@ -209,16 +277,104 @@ TEST_F(SongLengthsTest, EndingKillsTheMeasurementUnderWay) {
   EXPECT_TRUE(childProcesses().empty());
 }
 
+TEST_F(SongLengthsTest, APlayOfAFileNotReadYetReadsItAtOnceAheadOfTheQueue) {
+  const std::string queued = folder.hostPath("long.mod");
+  ASSERT_TRUE(test_support::writeFile(queued, test_support::protrackerFile(longSong())));
+  const std::string played = copyOf(tecnoballzMusic + "area1-game.mod", "played.mod");
+  auto lengths = start();
+  lengths->entryAdded(queued);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lengths->measuring(); }, waitMs));
+  EXPECT_EQ(lengths->readyToPlay(played), Readiness::Measuring);
+  ASSERT_TRUE(waitUntilDecided(played));
+  EXPECT_EQ(told.decided, std::vector<std::string>{played}) << "the queue went first";
+  EXPECT_EQ(lengths->readyToPlay(played), Readiness::Cleared);
+  EXPECT_TRUE(lengths->cleared(played, digestOfFile(played)));
+  EXPECT_NEAR(seconds(lengths->timingOf(played)), 84.2, 1.0);
+  ASSERT_TRUE(waitUntilDecided(queued)) << "the file put back was not read";
+  EXPECT_EQ(lengths->readyToPlay(queued), Readiness::Cleared);
+}
+
+// Changed with a new time of change, and changed behind the same size and time.
+TEST_F(SongLengthsTest, AFileChangedAfterItWasReadIsReadAgainBeforeItPlays) {
+  const std::string song = copyOf(tecnoballzMusic + "area1-game.mod", "song.mod");
+  const std::string before = digestOfFile(song);
+  auto lengths = start();
+  ASSERT_EQ(lengths->readyToPlay(song), Readiness::Measuring);
+  ASSERT_TRUE(waitUntilDecided(song));
+  ASSERT_EQ(lengths->readyToPlay(song), Readiness::Cleared);
+
+  copyOf(tecnoballzMusic + "high-score.mod", "song.mod");
+  EXPECT_FALSE(lengths->cleared(song, digestOfFile(song)));
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Measuring);
+  told.decided.clear();
+  ASSERT_TRUE(waitUntilDecided(song));
+  EXPECT_TRUE(lengths->cleared(song, digestOfFile(song)));
+  EXPECT_FALSE(lengths->cleared(song, before));
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Measuring) << "other bytes than those read still count";
+
+  told.decided.clear();
+  ASSERT_TRUE(waitUntilDecided(song));
+  const auto stamp = std::filesystem::last_write_time(song);
+  std::vector<char> bytes(std::filesystem::file_size(song));
+  std::ifstream(song, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes[bytes.size() / 2] ^= 1;
+  std::ofstream(song, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::filesystem::last_write_time(song, stamp);
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Cleared) << "the size and time alone are the same";
+  EXPECT_FALSE(lengths->cleared(song, digestOfFile(song)));
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Measuring);
+  told.decided.clear();
+  ASSERT_TRUE(waitUntilDecided(song));
+  EXPECT_TRUE(lengths->cleared(song, digestOfFile(song)));
+}
+
+struct ReaderCase {
+  const char* name;
+  std::uint16_t announcedPatterns;
+  bool breaksTheReader;
+};
+
+void PrintTo(const ReaderCase& file, std::ostream* out) { *out << file.name; }
+
+class FileForTheReader : public SongLengthsTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+// Through the helper without the screening, which would refuse the file
+// before the library sees it: the library itself faults on it, the glibc's
+// checks end the helper, and the file is refused for the run, told once.
+TEST_P(FileForTheReader, IsRefusedForTheRunWhenItBreaksTheReader) {
+  const std::string file = folder.hostPath("song.okt");
+  ASSERT_TRUE(test_support::writeFile(file, oktalyzerAnnouncing(GetParam().announcedPatterns)));
+  auto lengths = start(60'000, LOOMTUNE_UNSCREENED_MEASURE_HELPER);
+  lengths->entryAdded(file);
+  ASSERT_TRUE(waitUntilDecided(file));
+  ASSERT_TRUE(waitUntilIdle(*lengths));
+  const bool broke = GetParam().breaksTheReader;
+  EXPECT_EQ(told.broke, broke ? std::vector<std::string>{file} : std::vector<std::string>{});
+  EXPECT_EQ(lengths->readyToPlay(file), broke ? Readiness::Refused : Readiness::Cleared);
+  EXPECT_EQ(lengths->cleared(file, digestOfFile(file)), !broke);
+  lengths->entryAdded(file);
+  QTest::qWait(100);
+  EXPECT_FALSE(lengths->measuring()) << "read again";
+  EXPECT_EQ(told.broke.size(), broke ? 1u : 0u) << "told again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Oktalyzer, FileForTheReader,
+                         ::testing::Values(ReaderCase{"well_formed", 4, false},
+                                           ReaderCase{"track_count_overflowing", 8193, true}),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
+
 TEST_F(SongLengthsTest, AMissingHelperGivesNoLengths) {
   const std::string song = tecnoballzMusic + "high-score.mod";
   SongLengths lengths({.helper = QString::fromStdString(folder.hostPath("no-such-helper")),
                        .cacheFile = QString::fromStdString(cacheFile)});
-  lengths.addObserver(told);
+  lengths.addObserver(static_cast<SongTimingObserver&>(told));
   lengths.entryAdded(song);
   ASSERT_TRUE(waitUntilIdle(lengths));
   QTest::qWait(100);
   EXPECT_FALSE(lengths.timingOf(song));
   EXPECT_TRUE(told.told.empty());
+  EXPECT_EQ(lengths.readyToPlay(song), Readiness::Refused) << "a file no helper has read";
 }
 
 }  // namespace
