@@ -28,7 +28,9 @@ while IFS=$'\t' read -r key what module; do
   for _ in $(seq "$rounds"); do
     # child_cpu_time prints the time on its standard output and the helper's report on its error output,
     # piped here: the helper may write no file. The module comes on standard input, as the player hands it over.
-    { "$cpu_time" "$helper" <"$module" 2>&1 >&3 | cat >"$work/report"; } 3>&1 ||
+    # The environment is the one the player gives the helper.
+    { "$cpu_time" env -i MALLOC_CHECK_=3 MALLOC_PERTURB_=165 LD_PRELOAD=libc_malloc_debug.so.0 "$helper" \
+      <"$module" 2>&1 >&3 | cat >"$work/report"; } 3>&1 ||
       { echo "measuring $module failed" >&2; exit 1; }
   done >"$work/times"
   song_us=$(sed -n 's/^length //p' "$work/report")
@@ -38,7 +40,7 @@ done <"$modules" >"$work/rows"
 
 echo "## Measuring song lengths"
 echo
-echo "What ran: the measuring helper, \`loomtune-measure\`, as the player runs it for each play-list entry (confined, the module on its standard input, mono 8-bit at 22050 Hz, at the lowest priority), $rounds times on each module; the processor time is the whole process's (start and loading included), the median of the runs. Per class: the dearest module, and the class's modules together (all their processor time over all their minutes of song)."
+echo "What ran: the measuring helper, \`loomtune-measure\`, as the player runs it for each play-list entry (confined, the module on its standard input, with glibc's heap checks, mono 8-bit at 22050 Hz, at the lowest priority), $rounds times on each module; the processor time is the whole process's (start and loading included), the median of the runs. Per class: the dearest module, and the class's modules together (all their processor time over all their minutes of song)."
 echo
 echo "| Module class | Modules | Minutes of song | Processor s per minute of song, dearest module | Processor s per minute of song, the class together | Dearest module |"
 echo "|---|---|---|---|---|---|"
