@@ -27,7 +27,7 @@ struct SessionPresence {
 
 }  // namespace
 
-int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows) {
+int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows, const QString& measuringHelper) {
   PlaybackSettings.repeat = commandLine.repeat;
   PlaybackSettings.separationPercent = commandLine.separationPercent;
   PlaybackSettings.interpolate = commandLine.interpolate;
@@ -58,7 +58,7 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   // down then means SDL's audio thread never meets freed state.
   platform::SdlWaveOutput audio;
   const platform::ScopedWaveOutput installedAudio(audio);
-  SongLengths songLengths({.helper = measuringHelperFile(), .cacheFile = songLengthCacheFile()});
+  SongLengths songLengths({.helper = measuringHelper, .cacheFile = songLengthCacheFile()});
   app.m_songTimings = &songLengths;
   app.m_clearance = &songLengths;
   app.m_entryObserver = &songLengths;

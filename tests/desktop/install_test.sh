@@ -98,7 +98,7 @@ grep -q "^\.TH LOOMTUNE 1 .* \"Loomtune $version\"" "$manual" || fail "no manual
 # The installed program measures a song it opens with the installed helper.
 helper=$prefix/libexec/loomtune/loomtune-measure
 [ -x "$helper" ] || fail "no measuring helper in $prefix/libexec/loomtune"
-"$helper" "$real_xm" | grep -qx 'length [0-9]*' || fail "the installed helper gives no length for $real_xm"
+"$helper" <"$real_xm" | grep -qx 'length [0-9]*' || fail "the installed helper gives no length for $real_xm"
 cache=$prefix/cache/loomtune/song-lengths.json
 XDG_CACHE_HOME=$prefix/cache "$prefix/bin/loomtune" "$real_xm" >"$prefix/player.log" 2>&1 &
 player=$!
