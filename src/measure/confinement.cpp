@@ -10,6 +10,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -62,6 +66,20 @@ bool allowOnDescriptor(scmp_filter_ctx filter, int call, int descriptor) {
                           SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(descriptor))) == 0;
 }
 
+// The module's descriptor is read, the report and complaints written. The
+// address sanitizer probes memory through a pipe of its own: its builds may
+// make pipes and read and write any descriptor.
+bool allowReadingAndWriting(scmp_filter_ctx filter) {
+#if defined(__SANITIZE_ADDRESS__)
+  return allow(filter, SCMP_SYS(read)) && allow(filter, SCMP_SYS(write)) && allow(filter, SCMP_SYS(pipe2)) &&
+         allow(filter, SCMP_SYS(close));
+#else
+  return allowOnDescriptor(filter, SCMP_SYS(read), STDIN_FILENO) &&
+         allowOnDescriptor(filter, SCMP_SYS(write), STDOUT_FILENO) &&
+         allowOnDescriptor(filter, SCMP_SYS(write), STDERR_FILENO);
+#endif
+}
+
 // Memory may be mapped and protected, never made executable.
 bool allowWithoutExecute(scmp_filter_ctx filter, int call) {
   return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
@@ -73,10 +91,7 @@ bool loadFilter() {
   scmp_filter_ctx context = filter.get();
   // glibc's own complaint about a damaged heap goes out through writev, and
   // abort() then signals the process itself: it ends by SIGABRT, as anywhere.
-  bool added = allowOnDescriptor(context, SCMP_SYS(read), STDIN_FILENO) &&
-               allowOnDescriptor(context, SCMP_SYS(write), STDOUT_FILENO) &&
-               allowOnDescriptor(context, SCMP_SYS(write), STDERR_FILENO) &&
-               allowOnDescriptor(context, SCMP_SYS(writev), STDERR_FILENO) &&
+  bool added = allowReadingAndWriting(context) && allowOnDescriptor(context, SCMP_SYS(writev), STDERR_FILENO) &&
                allowOnDescriptor(context, SCMP_SYS(tgkill), getpid()) && allowWithoutExecute(context, SCMP_SYS(mmap)) &&
                allowWithoutExecute(context, SCMP_SYS(mprotect));
   for (const int call : {SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(clock_gettime),
@@ -90,6 +105,10 @@ bool loadFilter() {
 }  // namespace
 
 bool confineToMeasuring(const ConfinementLimits& limits) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak checker stops the process with threads and ptrace, which the filter forbids: it runs now.
+  __lsan_do_leak_check();
+#endif
   const char* failed = nullptr;
   if (!setLimits(limits)) {
     failed = "resource limits";

@@ -1,7 +1,7 @@
 // Confines itself as the measuring helper does, then tries one thing that
 // the helper never needs, named by its argument:
 //   open    opens a file by its path
-//   write   writes to descriptor 3, a file opened before the confinement
+//   write   writes to descriptor 3, a file opened before the confinement, at its start
 //   socket  opens a socket
 //   exec    runs /bin/true
 //   report  reads standard input and writes it to standard output, as the helper may
@@ -21,7 +21,7 @@ namespace {
 
 bool attempt(const std::string& what) {
   if (what == "open") return ::open("/etc/hostname", O_RDONLY) >= 0;
-  if (what == "write") return ::write(3, "x", 1) == 1;
+  if (what == "write") return ::pwrite(3, "x", 1, 0) == 1;
   if (what == "socket") return ::socket(AF_UNIX, SOCK_STREAM, 0) >= 0;
   if (what == "exec") {
     char* const arguments[] = {const_cast<char*>("true"), nullptr};

@@ -343,6 +343,10 @@ class FileForTheReader : public SongLengthsTest, public ::testing::WithParamInte
 // before the library sees it: the library itself faults on it, the glibc's
 // checks end the helper, and the file is refused for the run, told once.
 TEST_P(FileForTheReader, IsRefusedForTheRunWhenItBreaksTheReader) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator stands in for glibc's, and its red zones see no write of the uninstrumented library.
+  if (GetParam().breaksTheReader) GTEST_SKIP() << "glibc's heap checks are not in the address sanitizer's builds";
+#endif
   const std::string file = folder.hostPath("song.okt");
   ASSERT_TRUE(test_support::writeFile(file, oktalyzerAnnouncing(GetParam().announcedPatterns)));
   auto lengths = start(60'000, LOOMTUNE_UNSCREENED_MEASURE_HELPER);
