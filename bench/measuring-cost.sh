@@ -2,7 +2,8 @@
 # What measuring a song's length costs: the processor time of the measuring
 # helper (the whole process, loading included) for each benchmark module,
 # against the length of song it measured, per module class. The median of
-# several runs of each module. Prints a Markdown section.
+# several runs of each module; and what that adds to a play of a file that
+# the helper has not read yet, which waits for it. Prints Markdown sections.
 # Usage: bench/measuring-cost.sh <build dir> [module listing]
 # (the listing as loomtune_bench_modules prints it; made here when not given)
 set -euo pipefail
@@ -11,10 +12,11 @@ build=${1:?usage: $0 <build dir> [module listing]}
 rounds=${BENCH_MEASURE_ROUNDS:-5}
 helper=$build/libexec/loomtune/loomtune-measure
 cpu_time=$build/bench/child_cpu_time
+reading=$build/bench/reading_before_play
 # shellcheck source=module-classes.sh
 . "$(dirname "$0")/module-classes.sh"
 
-for tool in "$helper" "$cpu_time"; do
+for tool in "$helper" "$cpu_time" "$reading"; do
   [ -x "$tool" ] || { echo "No $tool: build first." >&2; exit 1; }
 done
 
@@ -56,3 +58,14 @@ awk -F'\t' '{
       printf "| %s | %d | %.1f | %.4f | %.4f | %s |\n", what[k], count[k], song[k] / 60, dearest[k], cpu[k] / (song[k] / 60), name[k]
     }
   }' "$work/rows"
+
+echo
+echo "## A play of a file not read yet"
+echo
+echo "What ran: \`reading_before_play\`, the window's path from a play to the helper's decision (the song lengths' clearance, the helper started with the module's descriptor, confined, to its end), with an empty cache, $rounds times on each module; the median wall time. It is what such a play adds before its sound, against the same play once the file has been read (the second column)."
+echo
+echo "| Module | Minutes of song | Wait before the sound, not read yet (ms) | Wait once read (ms) |"
+echo "|---|---|---|---|"
+cut -f3 "$modules" | xargs "$reading" "$helper" "$rounds" 2>/dev/null | awk -F'\t' '
+  NR == FNR { minutes[$3] = $5 / 60; next }
+  { n = split($1, parts, "/"); name = parts[n]; printf "| %s | %.1f | %.0f | %.3f |\n", name, minutes[name], $2, $3 }' "$work/rows" -

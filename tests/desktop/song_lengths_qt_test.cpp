@@ -172,6 +172,7 @@ struct NoLength {
   const char* name;
   std::vector<std::uint8_t> bytes;
   int capMs;
+  Readiness readiness;  // a song still mixing at the cap was read without harm that long: it plays
 };
 
 void PrintTo(const NoLength& file, std::ostream* out) { *out << file.name; }
@@ -195,12 +196,14 @@ TEST_P(SongWithoutLength, GivesNoLengthAndLeavesNoProcess) {
   QTest::qWait(100);
   EXPECT_FALSE(lengths->measuring());
   EXPECT_EQ(runs(), (std::vector<std::string>{file, next}));
+  EXPECT_EQ(lengths->readyToPlay(file), GetParam().readiness);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SongWithoutLength,
-                         ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000},
+                         ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000,
+                                                    Readiness::Refused},
                                            NoLength{"longer_than_the_cap", test_support::protrackerFile(longSong()),
-                                                    100}),
+                                                    100, Readiness::Cleared}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(SongLengthsTest, IgnoresADamagedCache) {
