@@ -10,6 +10,7 @@ set -euo pipefail
 player_packages=(
   g++ cmake make pkg-config
   libmikmod-dev qt6-base-dev libsdl2-dev
+  libseccomp-dev  # the measuring helper's system call filter
   librsvg2-bin  # the icon's theme sizes, rendered from its drawing
 )
 

@@ -6,6 +6,7 @@ bool CMainApp::InitInstance() {
   CMainDlg dialog(nullptr);
   dialog.m_mediaControls = m_mediaControls;
   dialog.m_songTimings = m_songTimings;
+  dialog.m_clearance = m_clearance;
   dialog.m_entryObserver = m_entryObserver;
   dialog.m_keptState = m_keptState;
   m_pMainWnd = &dialog;

@@ -2,6 +2,7 @@
 
 class CMainDlg;
 class KeptStateStore;
+class ModuleClearance;
 class PlaybackObserver;
 class PlayListEntryObserver;
 class SongTimings;
@@ -19,6 +20,7 @@ class CMainApp {
   CMainDlg* m_pMainWnd = nullptr;                    // the main window while it runs
   PlaybackObserver* m_mediaControls = nullptr;       // not owned; follows the main window's playback when set
   SongTimings* m_songTimings = nullptr;              // not owned; the main window's measured songs when set
+  ModuleClearance* m_clearance = nullptr;            // not owned; the files the main window may play, when set
   PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of the main window's new entries when set
   KeptStateStore* m_keptState = nullptr;             // not owned; where the main window keeps its list and settings
 };

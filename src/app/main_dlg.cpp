@@ -9,7 +9,9 @@ CMainDlg::CMainDlg(platform::Dialog* parent)
       m_hIcon(platform::LoadIcon(resource::applicationIcon)),
       m_pressedCell(-1) {}
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() {
+  if (m_clearance) m_clearance->removeObserver(static_cast<ClearanceObserver&>(*this));
+}
 
 void CMainDlg::DoDataExchange(platform::DataExchange& exchange) {
   platform::Dialog::DoDataExchange(exchange);

@@ -9,6 +9,7 @@
 
 #include "platform/window/dialog.h"
 #include "platform/window/handed_files.h"
+#include "player/module_clearance.h"
 #include "player/playback.h"
 #include "player/playback_observer.h"
 #include "player/song_timing.h"
@@ -20,7 +21,7 @@ class KeptStateStore;
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
-class CMainDlg : public platform::Dialog, private PlaybackObserver {
+class CMainDlg : public platform::Dialog, private PlaybackObserver, private ClearanceObserver {
  public:
   static constexpr int playListCapacity = 50;
 
@@ -99,6 +100,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   std::unique_ptr<Playback> m_playback;              // from InitPlayer on
   PlaybackObserver* m_mediaControls = nullptr;       // not owned; follows playback beside the window when set
   SongTimings* m_songTimings = nullptr;              // not owned; the list's measured songs when set
+  ModuleClearance* m_clearance = nullptr;            // not owned; when set, only the files it clears play
   PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of every entry added when set
   KeptStateStore* m_keptState = nullptr;             // not owned; where the list and settings are kept when set
 
@@ -119,6 +121,21 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnContextMenu(platform::Point client) override;  // the strips' commands, the sound settings and keeping
 
  private:
+  enum class Start { Play, Follow };
+  // A start that waits for its file to be read by the measuring helper.
+  struct AwaitedStart {
+    int entry;
+    std::string fileName;
+    Start how;
+  };
+
+  // Plays the entry, or follows the song that ended with it, once the
+  // clearance has read its file.
+  void StartEntry(int entry, Start how);
+  void clearanceDecided(const std::string& fileName) override;
+  void fileBrokeReader(const std::string& fileName) override;
+  std::optional<AwaitedStart> m_awaitedStart;
+
   void SetCellKeys();
   platform::Rect CellArea(StripCell cell) const;  // once the strips' rectangles are taken
   void DescribeControls();

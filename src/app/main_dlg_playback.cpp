@@ -1,11 +1,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "app/time_text.h"
 #include "driver/winwave_driver.h"
+#include "platform/system/text.h"
 #include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "player/module_library.h"
@@ -37,16 +39,55 @@ void CMainDlg::InitPlayer() {
   BufferSettings.refillPercent = defaultRefillPercent;
   m_playback = std::make_unique<Playback>(static_cast<PlaybackObserver&>(*this));
   if (m_mediaControls) m_playback->addObserver(*m_mediaControls);
+  if (m_clearance) {
+    m_playback->setClearance(m_clearance);
+    m_clearance->addObserver(static_cast<ClearanceObserver&>(*this));
+  }
 }
 
 void CMainDlg::PlaySelected() {
   const int selected = m_list.GetCurSel();
   if (selected == platform::LB_ERR) return;
-  m_playback->play(hostFileName(m_paths[selected]).c_str(), m_list.GetText(selected));
+  StartEntry(selected, Start::Play);
+}
+
+// A file that is not cleared yet is read by the helper at once; the start
+// waits for it, and is dropped when the selection moves on meanwhile. A file
+// refused goes to the playback, which plays it as a file with no module.
+void CMainDlg::StartEntry(int entry, Start how) {
+  const std::string fileName = hostFileName(m_paths[entry]);
+  m_awaitedStart.reset();
+  if (m_clearance && m_clearance->readyToPlay(fileName) == ModuleClearance::Readiness::Measuring) {
+    m_awaitedStart = AwaitedStart{.entry = entry, .fileName = fileName, .how = how};
+    return;
+  }
+  if (how == Start::Play) {
+    m_playback->play(fileName.c_str(), m_list.GetText(entry));
+  } else {
+    m_playback->follow(fileName.c_str(), m_list.GetText(entry));
+  }
+}
+
+void CMainDlg::clearanceDecided(const std::string& fileName) {
+  if (!m_awaitedStart || m_awaitedStart->fileName != fileName) return;
+  const AwaitedStart start = *std::exchange(m_awaitedStart, std::nullopt);
+  if (start.entry == m_list.GetCurSel() && hostFileName(m_paths[start.entry]) == fileName)
+    StartEntry(start.entry, start.how);
+}
+
+void CMainDlg::fileBrokeReader(const std::string& fileName) {
+  std::u16string shown = platform::decodeShownName(fileName);
+  for (int entry = 0; entry < m_list.GetCount(); ++entry) {
+    if (hostFileName(m_paths[entry]) == fileName) shown = m_list.GetText(entry);
+  }
+  platform::MessageBox(shown +
+                       u" broke the song reader, so it will not be played.\n\n"
+                       u"The file may be damaged, or made to harm the player.");
 }
 
 // There is no resume: the next play loads the selected entry again from its start.
 void CMainDlg::StopAndRewind() {
+  m_awaitedStart.reset();
   m_playback->stopAndRewind();
   m_positionSlider.SetPos(0);
 }
@@ -113,7 +154,7 @@ void CMainDlg::songEnded() {
   const int next = m_list.GetCurSel() + 1;
   if (next >= m_list.GetCount()) return;
   m_list.SetCurSel(next);
-  m_playback->follow(hostFileName(m_paths[next]).c_str(), m_list.GetText(next));
+  StartEntry(next, Start::Follow);
 }
 
 // Loading into a library that is not running would crash it; the next play

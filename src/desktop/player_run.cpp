@@ -30,7 +30,7 @@ void tellBackend(const char* backend) { std::fprintf(stderr, "loomtune: sound th
 
 }  // namespace
 
-int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows) {
+int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows, const QString& measuringHelper) {
   PlaybackSettings.repeat = commandLine.repeat;
   PlaybackSettings.separationPercent = commandLine.separationPercent;
   PlaybackSettings.interpolate = commandLine.interpolate;
@@ -63,8 +63,9 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   platform::SdlWaveOutput audio;
   if (commandLine.verbose) audio.tellStartsTo(tellBackend);
   const platform::ScopedWaveOutput installedAudio(audio);
-  SongLengths songLengths({.helper = measuringHelperFile(), .cacheFile = songLengthCacheFile()});
+  SongLengths songLengths({.helper = measuringHelper, .cacheFile = songLengthCacheFile()});
   app.m_songTimings = &songLengths;
+  app.m_clearance = &songLengths;
   app.m_entryObserver = &songLengths;
   // Once the main window's loop runs, so that what the files have to tell
   // the user shows over the window.

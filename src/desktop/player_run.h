@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 #include "desktop/command_line.h"
+#include "desktop/measuring_helper.h"
 
 namespace platform {
 class QtWindowSystem;
@@ -12,7 +15,9 @@ namespace desktop {
 // given, after the command line has been read. With a Loomtune already
 // running in the session and files to open, the files go to it and this start
 // ends; otherwise the main window runs, opens the files once it shows, and is
-// reachable on the session bus. Answers the exit status.
-int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows);
+// reachable on the session bus. Answers the exit status. The measuring
+// helper is the installed one unless another is named.
+int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows,
+              const QString& measuringHelper = measuringHelperFile());
 
 }  // namespace desktop

@@ -43,14 +43,23 @@ std::optional<FileStamp> fileOf(const QJsonObject& record) {
   return FileStamp{.path = path.toString().toStdString(), .size = size.toInteger(), .modifiedNs = modified.toInteger()};
 }
 
-QJsonObject recordObject(const FileStamp& file, const SongTiming& timing) {
+// 64 hexadecimal digits, or empty.
+std::string recordedDigest(const QJsonObject& record) {
+  const QString digest = record.value(QStringLiteral("sha256")).toString();
+  const bool hex =
+      std::all_of(digest.begin(), digest.end(), [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'f'); });
+  return digest.size() == 64 && hex ? digest.toStdString() : std::string();
+}
+
+QJsonObject recordObject(const FileStamp& file, const SongTiming& timing, const std::string& digest) {
   QJsonArray starts;
   for (const std::int64_t start : timing.positionStartUs) starts.append(static_cast<qint64>(start));
   return QJsonObject{{QStringLiteral("path"), QString::fromStdString(file.path)},
                      {QStringLiteral("size"), static_cast<qint64>(file.size)},
                      {QStringLiteral("modifiedNs"), static_cast<qint64>(file.modifiedNs)},
                      {QStringLiteral("lengthUs"), static_cast<qint64>(timing.lengthUs)},
-                     {QStringLiteral("positionStartUs"), starts}};
+                     {QStringLiteral("positionStartUs"), starts},
+                     {QStringLiteral("sha256"), QString::fromStdString(digest)}};
 }
 
 }  // namespace
@@ -78,8 +87,14 @@ std::optional<SongTiming> SongLengthCache::find(const FileStamp& file) const {
   return found->second.timing;
 }
 
-void SongLengthCache::store(const FileStamp& file, const SongTiming& timing) {
-  records_.insert_or_assign(file.path, Record{.file = file, .timing = timing, .stored = ++stored_});
+std::optional<std::string> SongLengthCache::digestOf(const FileStamp& file) const {
+  const auto found = records_.find(file.path);
+  if (found == records_.end() || !(found->second.file == file) || found->second.digest.empty()) return std::nullopt;
+  return found->second.digest;
+}
+
+void SongLengthCache::store(const FileStamp& file, const SongTiming& timing, const std::string& digest) {
+  records_.insert_or_assign(file.path, Record{.file = file, .timing = timing, .digest = digest, .stored = ++stored_});
   if (records_.size() > recordsKept) forgetOldest();
 }
 
@@ -88,7 +103,7 @@ bool SongLengthCache::save() const {
   for (const auto& [path, record] : records_) inOrder.push_back(&record);
   std::sort(inOrder.begin(), inOrder.end(), [](const Record* a, const Record* b) { return a->stored < b->stored; });
   QJsonArray songs;
-  for (const Record* record : inOrder) songs.append(recordObject(record->file, record->timing));
+  for (const Record* record : inOrder) songs.append(recordObject(record->file, record->timing, record->digest));
   if (!QDir().mkpath(QFileInfo(fileName_).absolutePath())) return false;
   QSaveFile file(fileName_);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -105,9 +120,11 @@ void SongLengthCache::load() {
     const QJsonObject record = value.toObject();
     const std::optional<FileStamp> stamp = fileOf(record);
     const std::optional<SongTiming> timing = timingOf(record);
-    if (stamp && timing) store(*stamp, *timing);
+    if (stamp && timing) store(*stamp, *timing, recordedDigest(record));
   }
 }
+
+void SongLengthCache::forget(const std::string& hostFileName) { records_.erase(hostFileName); }
 
 void SongLengthCache::forgetOldest() {
   const auto oldest = std::min_element(records_.begin(), records_.end(),

@@ -28,14 +28,17 @@ std::optional<FileStamp> stampOf(const std::string& hostFileName);
 QString songLengthCacheFile();
 
 // The songs measured before, by file: one timing for each path, the latest,
-// kept in a JSON file. A file that is missing or damaged, wholly or in a
+// with the digest of the bytes measured, kept in a JSON file. A file that is missing or damaged, wholly or in a
 // record, counts as that much not measured.
 class SongLengthCache {
  public:
   explicit SongLengthCache(QString fileName);
 
   std::optional<SongTiming> find(const FileStamp& file) const;
-  void store(const FileStamp& file, const SongTiming& timing);
+  // The digest of the bytes measured; nothing for a record of a cache that kept none.
+  std::optional<std::string> digestOf(const FileStamp& file) const;
+  void store(const FileStamp& file, const SongTiming& timing, const std::string& digest);
+  void forget(const std::string& hostFileName);
   // Writes the file whole beside its place and then puts it there, so that a
   // save cut short leaves the old cache. False when it could not be written.
   bool save() const;
@@ -44,6 +47,7 @@ class SongLengthCache {
   struct Record {
     FileStamp file;
     SongTiming timing;
+    std::string digest;
     std::uint64_t stored = 0;  // the order of storing, so that the oldest go first
   };
 

@@ -10,6 +10,7 @@
 #include "driver/winwave_driver.h"
 #include "platform/audio/wave_output.h"
 #include "platform/system/text.h"
+#include "player/module_digest.h"
 #include "player/module_library.h"
 #include "settings/playback_settings.h"
 
@@ -66,8 +67,17 @@ void Playback::addObserver(PlaybackObserver& observer) { observers_.push_back(&o
 
 void Playback::removeObserver(PlaybackObserver& observer) { std::erase(observers_, &observer); }
 
+// A file not cleared is not even read: the screening too stays away from what broke the helper.
+ModuleBytes Playback::clearedBytes(const char* fileName, RefusalReport report) const {
+  if (!clearance_) return ReadModuleFile(fileName, report);
+  if (clearance_->readyToPlay(fileName) != ModuleClearance::Readiness::Cleared) return {};
+  ModuleBytes bytes = ReadModuleFile(fileName, report);
+  if (!bytes.empty() && !clearance_->cleared(fileName, moduleDigest(bytes))) return {};
+  return bytes;
+}
+
 void Playback::play(const char* fileName, std::u16string shownName) {
-  const ModuleBytes bytes = ReadModuleFile(fileName);
+  const ModuleBytes bytes = clearedBytes(fileName, RefusalReport::Tell);
   SongShown song;
   int error = 0;
   {
@@ -86,7 +96,7 @@ void Playback::play(const char* fileName, std::u16string shownName) {
 }
 
 void Playback::follow(const char* fileName, std::u16string shownName) {
-  const ModuleBytes bytes = ReadModuleFile(fileName);
+  const ModuleBytes bytes = clearedBytes(fileName, RefusalReport::Tell);
   SongShown song;
   int error = 0;
   {
@@ -115,7 +125,7 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
 
 void Playback::stopAndRewind() {
   // The user was told why a refused file does not play when it was played.
-  const ModuleBytes bytes = ReadModuleFile(state_.fileName, RefusalReport::Quiet);
+  const ModuleBytes bytes = clearedBytes(state_.fileName, RefusalReport::Quiet);
   {
     const std::lock_guard<std::mutex> hold(library_);
     setPeriod(0);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/window/worker.h"
+#include "player/module_clearance.h"
+#include "player/module_library.h"
 #include "player/playback_observer.h"
 #include "player/player_state.h"
 #include "player/seek_target.h"
@@ -39,6 +41,9 @@ class Playback {
 
   void addObserver(PlaybackObserver& observer);
   void removeObserver(PlaybackObserver& observer);
+  // From then on a file's bytes reach the library only when the clearance
+  // knows them as read cleanly; other bytes play as a file with no module.
+  void setClearance(ModuleClearance* clearance) { clearance_ = clearance; }
 
   // A song the user asked for: what plays stops at once, the library starts
   // again with the buffer settings, and the file's module plays from its
@@ -112,6 +117,9 @@ class Playback {
   // With a time, the played time counts on from it.
   void requestSeek(const PendingSeek& pending, std::optional<std::int64_t> timeUs);
 
+  // The file's bytes as ReadModuleFile gives them, when cleared; none otherwise.
+  ModuleBytes clearedBytes(const char* fileName, RefusalReport report) const;
+
   // Under library_.
   void playSilently(std::int64_t us);
   void startLibrary(Tail tail);
@@ -134,6 +142,7 @@ class Playback {
 
   PlaybackObserver& window_;
   std::vector<PlaybackObserver*> observers_;
+  ModuleClearance* clearance_ = nullptr;  // not owned; window thread only
 
   mutable std::mutex library_;  // every call of the module library, and what follows
   PlayerStateRecord state_{};

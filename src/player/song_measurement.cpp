@@ -60,14 +60,15 @@ struct LibrarySession {
 
 }  // namespace
 
-std::optional<SongTiming> measureSong(const char* fileName) {
+std::optional<SongTiming> measureSong(const char* fileName) { return measureSong(ReadModuleFile(fileName)); }
+
+std::optional<SongTiming> measureSong(const ModuleBytes& bytes) {
   platform::SilentWaveOutput output;
   const platform::ScopedWaveOutput installed(output);
   md_mixfreq = measuringRate;
   md_mode = DMODE_SOFT_MUSIC;
   md_reverb = 0;
   WinWave_SetBufferLength(bufferMs);
-  const ModuleBytes bytes = ReadModuleFile(fileName);
   LibrarySession library;
   if (!library.running || md_driver != &WinWave_Driver) return std::nullopt;
   library.module = LoadModule(bytes);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "player/module_library.h"
 #include "player/song_timing.h"
 
 // How long the song in a module file plays, as the player plays it: loaded
@@ -14,3 +15,4 @@
 // library's state is global. Nothing when the file gives no module or the
 // library does not start.
 std::optional<SongTiming> measureSong(const char* fileName);
+std::optional<SongTiming> measureSong(const ModuleBytes& bytes);  // bytes screened before

@@ -99,7 +99,7 @@ grep -q "^\.TH LOOMTUNE 1 .* \"Loomtune $version\"" "$manual" || fail "no manual
 # The installed program measures a song it opens with the installed helper.
 helper=$prefix/libexec/loomtune/loomtune-measure
 [ -x "$helper" ] || fail "no measuring helper in $prefix/libexec/loomtune"
-"$helper" "$real_xm" | grep -qx 'length [0-9]*' || fail "the installed helper gives no length for $real_xm"
+"$helper" <"$real_xm" | grep -qx 'length [0-9]*' || fail "the installed helper gives no length for $real_xm"
 # It runs on a session bus of the test's own, where its media controls show
 # the installed scalable icon as the song's picture.
 cache=$prefix/cache/loomtune/song-lengths.json

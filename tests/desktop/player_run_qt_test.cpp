@@ -4,6 +4,7 @@
 // user is told and what plays, once the window has taken the files.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
@@ -50,17 +51,21 @@ const QString songNamePrefix = QStringLiteral("Module name: ");
 
 // Looks at the main window once the files handed in on the command line are
 // in: when the window's own loop is the only one running, the zero-timer
-// that opens them has run and every message it showed is closed.
-void lookWhenSettled(const ShownDialog& window, Outcome& outcome) {
-  if (QThread::currentThread()->loopLevel() > 1) {
-    QTimer::singleShot(0, &window.dialog, [window, &outcome] { lookWhenSettled(window, outcome); });
-    return;
-  }
+// that opens them has run and every message it showed is closed; and, with
+// entries in the list, once the first has been read by the measuring helper
+// and plays (or a few seconds have passed).
+void lookWhenSettled(const ShownDialog& window, Outcome& outcome, const QDeadlineTimer& deadline) {
   auto* list = qobject_cast<QListWidget*>(QtWindowSystem::controlWidget(window.dialog, resource::playList));
-  for (int row = 0; list && row < list->count(); ++row) outcome.entries.push_back(list->item(row)->text());
-  outcome.selected = list && !list->selectedItems().isEmpty() ? list->row(list->selectedItems().front()) : -1;
   auto* information = qobject_cast<QLabel*>(QtWindowSystem::controlWidget(window.dialog, resource::informationText));
   const QString shown = information ? information->text() : QString();
+  const bool awaited = list && list->count() > 0 && !shown.startsWith(songNamePrefix) && !deadline.hasExpired();
+  if (QThread::currentThread()->loopLevel() > 1 || awaited) {
+    QTimer::singleShot(awaited ? 10 : 0, &window.dialog,
+                       [window, &outcome, deadline] { lookWhenSettled(window, outcome, deadline); });
+    return;
+  }
+  for (int row = 0; list && row < list->count(); ++row) outcome.entries.push_back(list->item(row)->text());
+  outcome.selected = list && !list->selectedItems().isEmpty() ? list->row(list->selectedItems().front()) : -1;
   if (shown.startsWith(songNamePrefix)) outcome.played = shown.section(u'\n', 0, 0).mid(songNamePrefix.size());
   outcome.repeat = PlaybackSettings.repeat;
   window.peer->end(platform::IDOK);
@@ -77,13 +82,13 @@ Outcome startWith(const QStringList& arguments) {
       outcome.messages.push_back(static_cast<QMessageBox&>(shown.dialog).text());
       shown.dialog.accept();
     } else if (shown.templateId == resource::mainDialog) {
-      lookWhenSettled(shown, outcome);
+      lookWhenSettled(shown, outcome, QDeadlineTimer(10'000));
     } else {
       ADD_FAILURE() << "an unexpected dialog: " << shown.dialog.windowTitle().toStdString();
       shown.dialog.reject();
     }
   });
-  outcome.exitStatus = desktop::runPlayer(*commandLine.run, windows);
+  outcome.exitStatus = desktop::runPlayer(*commandLine.run, windows, QStringLiteral(LOOMTUNE_MEASURE_HELPER));
   return outcome;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,7 +16,9 @@
 #include <vector>
 
 #include "desktop/song_lengths.h"
+#include "player/module_digest.h"
 #include "support/module_writer.h"
+#include "support/oktalyzer_announcing.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -24,11 +28,23 @@ using desktop::SongLengths;
 const std::string tecnoballzMusic = "/usr/share/games/tecnoballz/musics/";
 constexpr int waitMs = 30'000;
 
-class ToldFiles : public SongTimingObserver {
+class ToldFiles : public SongTimingObserver, public ClearanceObserver {
  public:
   void timingKnown(const std::string& hostFileName) override { told.push_back(hostFileName); }
+  void clearanceDecided(const std::string& hostFileName) override { decided.push_back(hostFileName); }
+  void fileBrokeReader(const std::string& hostFileName) override { broke.push_back(hostFileName); }
   std::vector<std::string> told;
+  std::vector<std::string> decided;
+  std::vector<std::string> broke;
 };
+
+using Readiness = ModuleClearance::Readiness;
+
+std::string digestOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  return moduleDigest(bytes);
+}
 
 // The processes whose parent is this one.
 std::vector<int> childProcesses() {
@@ -56,18 +72,25 @@ test_support::ModuleSpec longSong() {
 class SongLengthsTest : public ::testing::Test {
  protected:
   SongLengthsTest() {
-    // Each run of the helper is written down, then the real helper runs.
+    // Each run of the helper is written down by the file it is handed, then the real helper runs.
     std::ofstream script(helper);
-    script << "#!/bin/sh\necho \"$1\" >>'" << runsFile << "'\nexec '" LOOMTUNE_MEASURE_HELPER "' \"$@\"\n";
+    script << "#!/bin/sh\nreadlink /proc/$$/fd/0 >>'" << runsFile << "'\nexec '" LOOMTUNE_MEASURE_HELPER "'\n";
     script.close();
     std::filesystem::permissions(helper, std::filesystem::perms::owner_all);
   }
 
-  std::unique_ptr<SongLengths> start(int capMs = 60'000) {
-    auto lengths = std::make_unique<SongLengths>(desktop::SongLengthsSetup{
-        .helper = QString::fromStdString(helper), .cacheFile = QString::fromStdString(cacheFile), .capMs = capMs});
-    lengths->addObserver(told);
+  std::unique_ptr<SongLengths> start(int capMs = 60'000, const std::string& helperFile = {}) {
+    auto lengths = std::make_unique<SongLengths>(
+        desktop::SongLengthsSetup{.helper = QString::fromStdString(helperFile.empty() ? helper : helperFile),
+                                  .cacheFile = QString::fromStdString(cacheFile),
+                                  .capMs = capMs});
+    lengths->addObserver(static_cast<SongTimingObserver&>(told));
+    lengths->addObserver(static_cast<ClearanceObserver&>(told));
     return lengths;
+  }
+
+  bool waitUntilDecided(const std::string& file) {
+    return QTest::qWaitFor([&] { return std::count(told.decided.begin(), told.decided.end(), file) > 0; }, waitMs);
   }
 
   std::vector<std::string> runs() const {
@@ -149,6 +172,7 @@ struct NoLength {
   const char* name;
   std::vector<std::uint8_t> bytes;
   int capMs;
+  Readiness readiness;  // a song still mixing at the cap was read without harm that long: it plays
 };
 
 void PrintTo(const NoLength& file, std::ostream* out) { *out << file.name; }
@@ -172,12 +196,14 @@ TEST_P(SongWithoutLength, GivesNoLengthAndLeavesNoProcess) {
   QTest::qWait(100);
   EXPECT_FALSE(lengths->measuring());
   EXPECT_EQ(runs(), (std::vector<std::string>{file, next}));
+  EXPECT_EQ(lengths->readyToPlay(file), GetParam().readiness);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SongWithoutLength,
-                         ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000},
+                         ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000,
+                                                    Readiness::Refused},
                                            NoLength{"longer_than_the_cap", test_support::protrackerFile(longSong()),
-                                                    100}),
+                                                    100, Readiness::Cleared}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(SongLengthsTest, IgnoresADamagedCache) {
@@ -209,16 +235,108 @@ TEST_F(SongLengthsTest, EndingKillsTheMeasurementUnderWay) {
   EXPECT_TRUE(childProcesses().empty());
 }
 
+TEST_F(SongLengthsTest, APlayOfAFileNotReadYetReadsItAtOnceAheadOfTheQueue) {
+  const std::string queued = folder.hostPath("long.mod");
+  ASSERT_TRUE(test_support::writeFile(queued, test_support::protrackerFile(longSong())));
+  const std::string played = copyOf(tecnoballzMusic + "area1-game.mod", "played.mod");
+  auto lengths = start();
+  lengths->entryAdded(queued);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lengths->measuring(); }, waitMs));
+  EXPECT_EQ(lengths->readyToPlay(played), Readiness::Measuring);
+  ASSERT_TRUE(waitUntilDecided(played));
+  EXPECT_EQ(told.decided, std::vector<std::string>{played}) << "the queue went first";
+  EXPECT_EQ(lengths->readyToPlay(played), Readiness::Cleared);
+  EXPECT_TRUE(lengths->cleared(played, digestOfFile(played)));
+  EXPECT_NEAR(seconds(lengths->timingOf(played)), 84.2, 1.0);
+  ASSERT_TRUE(waitUntilDecided(queued)) << "the file put back was not read";
+  EXPECT_EQ(lengths->readyToPlay(queued), Readiness::Cleared);
+}
+
+// Changed with a new time of change, and changed behind the same size and time.
+TEST_F(SongLengthsTest, AFileChangedAfterItWasReadIsReadAgainBeforeItPlays) {
+  const std::string song = copyOf(tecnoballzMusic + "area1-game.mod", "song.mod");
+  const std::string before = digestOfFile(song);
+  auto lengths = start();
+  ASSERT_EQ(lengths->readyToPlay(song), Readiness::Measuring);
+  ASSERT_TRUE(waitUntilDecided(song));
+  ASSERT_EQ(lengths->readyToPlay(song), Readiness::Cleared);
+
+  copyOf(tecnoballzMusic + "high-score.mod", "song.mod");
+  EXPECT_FALSE(lengths->cleared(song, digestOfFile(song)));
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Measuring);
+  told.decided.clear();
+  ASSERT_TRUE(waitUntilDecided(song));
+  EXPECT_TRUE(lengths->cleared(song, digestOfFile(song)));
+  EXPECT_FALSE(lengths->cleared(song, before));
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Measuring) << "other bytes than those read still count";
+
+  told.decided.clear();
+  ASSERT_TRUE(waitUntilDecided(song));
+  const auto stamp = std::filesystem::last_write_time(song);
+  std::vector<char> bytes(std::filesystem::file_size(song));
+  std::ifstream(song, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes[bytes.size() / 2] ^= 1;
+  std::ofstream(song, std::ios::binary | std::ios::trunc)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::filesystem::last_write_time(song, stamp);
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Cleared) << "the size and time alone are the same";
+  EXPECT_FALSE(lengths->cleared(song, digestOfFile(song)));
+  EXPECT_EQ(lengths->readyToPlay(song), Readiness::Measuring);
+  told.decided.clear();
+  ASSERT_TRUE(waitUntilDecided(song));
+  EXPECT_TRUE(lengths->cleared(song, digestOfFile(song)));
+}
+
+struct ReaderCase {
+  const char* name;
+  std::uint16_t announcedPatterns;
+  bool breaksTheReader;
+};
+
+void PrintTo(const ReaderCase& file, std::ostream* out) { *out << file.name; }
+
+class FileForTheReader : public SongLengthsTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+// Through the helper without the screening, which would refuse the file
+// before the library sees it: the library itself faults on it, the glibc's
+// checks end the helper, and the file is refused for the run, told once.
+TEST_P(FileForTheReader, IsRefusedForTheRunWhenItBreaksTheReader) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator stands in for glibc's, and its red zones see no write of the uninstrumented library.
+  if (GetParam().breaksTheReader) GTEST_SKIP() << "glibc's heap checks are not in the address sanitizer's builds";
+#endif
+  const std::string file = folder.hostPath("song.okt");
+  ASSERT_TRUE(test_support::writeFile(file, test_support::oktalyzerAnnouncing(GetParam().announcedPatterns)));
+  auto lengths = start(60'000, LOOMTUNE_UNSCREENED_MEASURE_HELPER);
+  lengths->entryAdded(file);
+  ASSERT_TRUE(waitUntilDecided(file));
+  ASSERT_TRUE(waitUntilIdle(*lengths));
+  const bool broke = GetParam().breaksTheReader;
+  EXPECT_EQ(told.broke, broke ? std::vector<std::string>{file} : std::vector<std::string>{});
+  EXPECT_EQ(lengths->readyToPlay(file), broke ? Readiness::Refused : Readiness::Cleared);
+  EXPECT_EQ(lengths->cleared(file, digestOfFile(file)), !broke);
+  lengths->entryAdded(file);
+  QTest::qWait(100);
+  EXPECT_FALSE(lengths->measuring()) << "read again";
+  EXPECT_EQ(told.broke.size(), broke ? 1u : 0u) << "told again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Oktalyzer, FileForTheReader,
+                         ::testing::Values(ReaderCase{"well_formed", 4, false},
+                                           ReaderCase{"track_count_overflowing", 8193, true}),
+                         [](const auto& testParam) { return std::string(testParam.param.name); });
+
 TEST_F(SongLengthsTest, AMissingHelperGivesNoLengths) {
   const std::string song = tecnoballzMusic + "high-score.mod";
   SongLengths lengths({.helper = QString::fromStdString(folder.hostPath("no-such-helper")),
                        .cacheFile = QString::fromStdString(cacheFile)});
-  lengths.addObserver(told);
+  lengths.addObserver(static_cast<SongTimingObserver&>(told));
   lengths.entryAdded(song);
   ASSERT_TRUE(waitUntilIdle(lengths));
   QTest::qWait(100);
   EXPECT_FALSE(lengths.timingOf(song));
   EXPECT_TRUE(told.told.empty());
+  EXPECT_EQ(lengths.readyToPlay(song), Readiness::Refused) << "a file no helper has read";
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ in_root "MANWIDTH=80 man loomtune 2>&1" | grep -q "^EXIT STATUS" || fail "man lo
 in_root "grep -q org.loomtune.Loomtune.desktop /usr/share/applications/mimeinfo.cache" ||
   fail "the desktop database does not list the entry"
 in_root "test -f /usr/share/mime/application/x-loomtune-playlist.xml" || fail "the MIME database lacks the play list type"
-in_root "/usr/libexec/loomtune/loomtune-measure /usr/share/games/no-such-song.mod; test \$? -eq 1" >>"$log" 2>&1 ||
+in_root "/usr/libexec/loomtune/loomtune-measure </dev/null >/dev/null 2>&1; test \$? -eq 1" >>"$log" 2>&1 ||
   fail "the measuring helper is not installed where the program looks for it"
 
 # The window under Xvfb, found by its title; once it has the keyboard, Escape

@@ -177,15 +177,18 @@ std::optional<int> xmpSeconds(const std::string& path) {
   return length;
 }
 
-// The timing the player's measuring helper gives the file.
+// The timing the player's measuring helper gives the file, handed to it as the player does, on its standard input.
 std::optional<SongTiming> measuredTiming(const std::string& path) {
-  const std::string command = "'" LOOMTUNE_MEASURE_HELPER "' '" + path + "'";
+  const std::string command = "'" LOOMTUNE_MEASURE_HELPER "' <'" + path + "'";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string report;
   char chunk[4096];
   for (std::size_t read; (read = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) report.append(chunk, read);
-  return pclose(pipe) == 0 ? readSongTimingReport(report) : std::nullopt;
+  // The report follows the line of the digest of what was read.
+  const std::size_t digestLine = report.find('\n');
+  if (pclose(pipe) != 0 || digestLine == std::string::npos) return std::nullopt;
+  return readSongTimingReport(std::string_view(report).substr(digestLine + 1));
 }
 
 double secondsWritten(const platform::ScriptedWaveOutput& output) {

@@ -49,10 +49,15 @@ bool valgrindInstalled() { return runToFiles({"valgrind", "--version"}, "/dev/nu
 
 ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files,
                                   unsigned secondsPerFile) {
+  return runUnderValgrind(LOOMTUNE_MODULE_LOAD_PROBE, mode, files, secondsPerFile);
+}
+
+ValgrindRun runUnderValgrind(const std::string& probe, const std::string& first, const std::vector<std::string>& files,
+                             unsigned secondsPerFile) {
   TemporaryFolder folder;
   std::vector<std::string> command = {"valgrind"};
   command.insert(command.end(), valgrindOptions.begin(), valgrindOptions.end());
-  command.insert(command.end(), {LOOMTUNE_MODULE_LOAD_PROBE, mode});
+  command.insert(command.end(), {probe, first});
   command.insert(command.end(), files.begin(), files.end());
   const std::string output = folder.hostPath("output"), errors = folder.hostPath("errors");
   ValgrindRun run;

@@ -22,6 +22,10 @@ inline constexpr unsigned secondsPerProbedFile = 30;
 // ended when it takes longer than `secondsPerFile` for each file.
 ValgrindRun runProbeUnderValgrind(const std::string& mode, const std::vector<std::string>& files,
                                   unsigned secondsPerFile = secondsPerProbedFile);
+// The same with another probe of the same output, given its first argument:
+// the cleared play probe (cleared_play_probe.cpp) and its helper.
+ValgrindRun runUnderValgrind(const std::string& probe, const std::string& first, const std::vector<std::string>& files,
+                             unsigned secondsPerFile = secondsPerProbedFile);
 
 bool valgrindInstalled();
 
