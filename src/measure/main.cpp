@@ -17,14 +17,12 @@
 
 #include "measure/confinement.h"
 #include "player/module_digest.h"
+#include "player/module_library.h"
 #include "player/module_screening.h"
 #include "player/song_measurement.h"
 #include "player/song_timing_report.h"
 
 namespace {
-
-// Far beyond the largest real modules, which hold tens of megabytes.
-constexpr std::size_t mostModuleBytes = 128 * 1024 * 1024;
 
 int noModule() {
   constexpr char text[] = "loomtune-measure: no module that Loomtune plays\n";
@@ -53,9 +51,9 @@ int main(int argc, char*[]) {
   }
   // Measuring waits for nothing, the sound that plays meanwhile does.
   setpriority(PRIO_PROCESS, 0, 19);
-  if (holdsMoreThan(STDIN_FILENO, mostModuleBytes)) return noModule();
+  if (holdsMoreThan(STDIN_FILENO, moduleFileLimit)) return noModule();
   if (!confineToMeasuring({})) return 3;
-  const std::optional<std::vector<char>> bytes = readBounded(STDIN_FILENO, mostModuleBytes);
+  const std::optional<std::vector<char>> bytes = readBounded(STDIN_FILENO, moduleFileLimit);
   if (!bytes) return noModule();
   // Told before the mixing, so that a song still mixing at the player's cap is known to have loaded cleanly.
   if (!report("digest " + moduleDigest(*bytes) + '\n')) return 1;
