@@ -15,6 +15,9 @@
 
 enum class PlayListEnd;
 class KeptStateStore;
+namespace platform {
+class File;
+}
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
@@ -72,6 +75,9 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
 
   // Settings.
   void OpenOptions();
+  // While the options dialog or its About box is open no song may start:
+  // starts asked from outside the window wait until it closes.
+  bool StartsHeld() const { return m_optionsOpen; }
 
   // The list and settings kept across runs, when the user asks for it (kept_state.h).
   void RestoreKeptState();
@@ -113,7 +119,13 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   void OnContextMenu(platform::Point client) override;  // the sound settings and keeping
 
  private:
+  bool m_optionsOpen = false;
+
   void SetCellKeys();
+  // Tells the user of a play list file that cannot be opened.
+  bool OpenPlayListFile(platform::File& file, const std::u16string& path);
+  // The entries of the open file, as AppendPlayListFile appends them; closes it.
+  std::optional<PlayListEnd> AppendPlayListEntries(platform::File& file);
   std::u16string SliderToolTip() const;
 
   // What the playback owner tells.

@@ -12,6 +12,7 @@
 #include "player/player_state.h"
 #include "player/seek_target.h"
 #include "settings/buffer_settings.h"
+#include "settings/playback_settings.h"
 
 namespace {
 
@@ -30,19 +31,23 @@ void ReportSoundOutputFailure(int error) {
   platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", WinWave_ErrorText(error)));
 }
 
+// A start's copy of the settings as the user has them now.
+LibrarySettings settingsNow() { return {.buffer = BufferSettings, .sound = MixingSoundSettings()}; }
+
 }  // namespace
 
 void CMainDlg::InitPlayer() {
   BufferSettings.bufferMs = defaultBufferMs;
   BufferSettings.refillPercent = defaultRefillPercent;
-  m_playback = std::make_unique<Playback>(static_cast<PlaybackObserver&>(*this));
+  m_playback =
+      std::make_unique<Playback>(static_cast<PlaybackObserver&>(*this), settingsNow(), PlaybackSettings.repeat);
   if (m_mediaControls) m_playback->addObserver(*m_mediaControls);
 }
 
 void CMainDlg::PlaySelected() {
   const int selected = m_list.GetCurSel();
   if (selected == platform::LB_ERR) return;
-  m_playback->play(hostFileName(m_paths[selected]).c_str(), m_list.GetText(selected));
+  m_playback->play(hostFileName(m_paths[selected]).c_str(), m_list.GetText(selected), settingsNow());
 }
 
 // There is no resume: the next play loads the selected entry again from its start.
@@ -108,7 +113,7 @@ void CMainDlg::songEnded() {
   const int next = m_list.GetCurSel() + 1;
   if (next >= m_list.GetCount()) return;
   m_list.SetCurSel(next);
-  m_playback->follow(hostFileName(m_paths[next]).c_str(), m_list.GetText(next));
+  m_playback->follow(hostFileName(m_paths[next]).c_str(), m_list.GetText(next), settingsNow());
 }
 
 // Loading into a library that is not running would crash it; the next play
