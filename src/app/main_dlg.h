@@ -120,7 +120,10 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
 
  private:
   bool m_optionsOpen = false;
+  int m_shownPosition = 0;  // where the program put the slider's thumb last, or the user's last seek
 
+  // Puts the thumb on the song position.
+  void ShowPosition(int position);
   void SetCellKeys();
   // Tells the user of a play list file that cannot be opened.
   bool OpenPlayListFile(platform::File& file, const std::u16string& path);

@@ -53,7 +53,7 @@ void CMainDlg::PlaySelected() {
 // There is no resume: the next play loads the selected entry again from its start.
 void CMainDlg::StopAndRewind() {
   m_playback->stopAndRewind();
-  m_positionSlider.SetPos(0);
+  ShowPosition(0);
 }
 
 void CMainDlg::PlayPrevious() {
@@ -80,16 +80,19 @@ bool CMainDlg::SeekToTime(std::int64_t us) {
   if (!timing || !m_playback->playing()) return false;
   const std::optional<SeekTarget> target = seekTargetAt(*timing, us);
   if (!target) return false;
-  m_positionSlider.SetPos(target->position);
+  ShowPosition(target->position);
   m_playback->seek(target->position, target->startUs);
   return true;
 }
 
 // The user's moves of the slider reach the playback thread as seeks; the
 // played time goes on from the position's start when the song's timing is known.
+// A notification that leaves the thumb where the program put it (the end of
+// a key press or a drag, the release of a key whose press went elsewhere) moves
+// nothing: seeking there would take the song back to its position's start.
 void CMainDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) {
-  if (bar == &m_positionSlider) {
-    const int sought = m_positionSlider.GetPos();
+  if (bar == &m_positionSlider && m_positionSlider.GetPos() != m_shownPosition) {
+    const int sought = m_shownPosition = m_positionSlider.GetPos();
     const std::optional<SongTiming> timing = PlayedSongTiming();
     m_playback->seek(sought, timing ? positionStartOf(*timing, sought) : std::nullopt);
   }
@@ -105,7 +108,12 @@ std::u16string CMainDlg::SliderToolTip() const {
 
 void CMainDlg::songStarted(const SongShown& song) { ShowModule(song); }
 
-void CMainDlg::positionMoved(int position) { m_positionSlider.SetPos(position); }
+void CMainDlg::positionMoved(int position) { ShowPosition(position); }
+
+void CMainDlg::ShowPosition(int position) {
+  m_shownPosition = position;
+  m_positionSlider.SetPos(position);
+}
 
 // The advance goes by the selection as it is now, not by the entry that
 // played: the list may have changed while the song played.
@@ -151,5 +159,5 @@ void CMainDlg::ShowModule(const SongShown& song) {
                  song.loaded
                      ? platform::formatText(u"Module name: %S\nNumber of samples: %d", song.name.c_str(), song.samples)
                      : std::u16string());
-  slider.SetPos(song.position);
+  ShowPosition(song.position);
 }
