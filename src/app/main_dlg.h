@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/dialog.h"
 #include "platform/window/handed_files.h"
@@ -70,7 +71,8 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   // appended becomes the selection, and the answer is true; while a song
   // plays the selection stays, so the list goes on to the new entries in turn.
   bool AppendFiles(const platform::HandedFiles& files);
-  // AppendFiles, then plays the first entry appended when it was selected.
+  // AppendFiles, which plays the first entry appended when it was selected
+  // before it tells anything.
   void OpenFiles(const platform::HandedFiles& files);
 
   // Settings.
@@ -125,6 +127,12 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver {
   // Puts the thumb on the song position.
   void ShowPosition(int position);
   void SetCellKeys();
+  // What AppendFiles did, before it tells anything.
+  struct Appended {
+    bool selected = false;  // the first entry appended became the selection
+    std::vector<std::u16string> messages;
+  };
+  Appended AppendFilesUntold(const platform::HandedFiles& files);
   // Tells the user of a play list file that cannot be opened.
   bool OpenPlayListFile(platform::File& file, const std::u16string& path);
   // The entries of the open file, as AppendPlayListFile appends them; closes it.
