@@ -1,6 +1,7 @@
 #include "desktop/hand_over_queue.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <utility>

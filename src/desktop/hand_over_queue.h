@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QObject>
 #include <QStringList>
 
 class CMainApp;
+class QDialog;
 
 namespace desktop {
 
