@@ -18,6 +18,9 @@
 enum class PlayListEnd;
 enum class StripCell : int;
 class KeptStateStore;
+namespace platform {
+class File;
+}
 
 // The main window: the play list, the information text, the position slider
 // and the two picture strips whose cells are the program's buttons.
@@ -72,11 +75,15 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver, private Clea
   // appended becomes the selection, and the answer is true; while a song
   // plays the selection stays, so the list goes on to the new entries in turn.
   bool AppendFiles(const platform::HandedFiles& files);
-  // AppendFiles, then plays the first entry appended when it was selected.
+  // AppendFiles, which plays the first entry appended when it was selected
+  // before it tells anything.
   void OpenFiles(const platform::HandedFiles& files);
 
   // Settings.
   void OpenOptions();
+  // While the options dialog or its About box is open no song may start:
+  // starts asked from outside the window wait until it closes.
+  bool StartsHeld() const { return m_optionsOpen; }
 
   // The list and settings kept across runs, when the user asks for it (kept_state.h).
   void RestoreKeptState();
@@ -142,6 +149,22 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver, private Clea
   // The popup menu's sound settings and keeping, and what picking one of them does.
   std::vector<platform::MenuItem> SoundMenuItems() const;
   void PickSoundMenuItem(int id);
+
+  bool m_optionsOpen = false;
+  int m_shownPosition = 0;  // where the program put the slider's thumb last, or the user's last seek
+
+  // Puts the thumb on the song position.
+  void ShowPosition(int position);
+  // What AppendFiles did, before it tells anything.
+  struct Appended {
+    bool selected = false;  // the first entry appended became the selection
+    std::vector<std::u16string> messages;
+  };
+  Appended AppendFilesUntold(const platform::HandedFiles& files);
+  // Tells the user of a play list file that cannot be opened.
+  bool OpenPlayListFile(platform::File& file, const std::u16string& path);
+  // The entries of the open file, as AppendPlayListFile appends them; closes it.
+  std::optional<PlayListEnd> AppendPlayListEntries(platform::File& file);
   std::u16string SliderToolTip() const;
 
   // What the playback owner tells.

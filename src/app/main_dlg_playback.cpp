@@ -14,6 +14,7 @@
 #include "player/player_state.h"
 #include "player/seek_target.h"
 #include "settings/buffer_settings.h"
+#include "settings/playback_settings.h"
 
 namespace {
 
@@ -32,12 +33,16 @@ void ReportSoundOutputFailure(int error) {
   platform::MessageBox(platform::formatText(u"Can't open the sound output:\n%S", WinWave_ErrorText(error)));
 }
 
+// A start's copy of the settings as the user has them now.
+LibrarySettings settingsNow() { return {.buffer = BufferSettings, .sound = MixingSoundSettings()}; }
+
 }  // namespace
 
 void CMainDlg::InitPlayer() {
   BufferSettings.bufferMs = defaultBufferMs;
   BufferSettings.refillPercent = defaultRefillPercent;
-  m_playback = std::make_unique<Playback>(static_cast<PlaybackObserver&>(*this));
+  m_playback =
+      std::make_unique<Playback>(static_cast<PlaybackObserver&>(*this), settingsNow(), PlaybackSettings.repeat);
   if (m_mediaControls) m_playback->addObserver(*m_mediaControls);
   if (m_clearance) {
     m_playback->setClearance(m_clearance);
@@ -62,9 +67,9 @@ void CMainDlg::StartEntry(int entry, Start how) {
     return;
   }
   if (how == Start::Play) {
-    m_playback->play(fileName.c_str(), m_list.GetText(entry));
+    m_playback->play(fileName.c_str(), m_list.GetText(entry), settingsNow());
   } else {
-    m_playback->follow(fileName.c_str(), m_list.GetText(entry));
+    m_playback->follow(fileName.c_str(), m_list.GetText(entry), settingsNow());
   }
 }
 
@@ -89,7 +94,7 @@ void CMainDlg::fileBrokeReader(const std::string& fileName) {
 void CMainDlg::StopAndRewind() {
   m_awaitedStart.reset();
   m_playback->stopAndRewind();
-  m_positionSlider.SetPos(0);
+  ShowPosition(0);
 }
 
 void CMainDlg::PlayPrevious() {
@@ -116,16 +121,19 @@ bool CMainDlg::SeekToTime(std::int64_t us) {
   if (!timing || !m_playback->playing()) return false;
   const std::optional<SeekTarget> target = seekTargetAt(*timing, us);
   if (!target) return false;
-  m_positionSlider.SetPos(target->position);
+  ShowPosition(target->position);
   m_playback->seek(*target);
   return true;
 }
 
 // The user's moves of the slider reach the playback thread as seeks; the
 // played time goes on from the position's start when the song's timing is known.
+// A notification that leaves the thumb where the program put it (the end of
+// a key press or a drag, the release of a key whose press went elsewhere) moves
+// nothing: seeking there would take the song back to its position's start.
 void CMainDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* bar) {
-  if (bar == &m_positionSlider) {
-    const int sought = m_positionSlider.GetPos();
+  if (bar == &m_positionSlider && m_positionSlider.GetPos() != m_shownPosition) {
+    const int sought = m_shownPosition = m_positionSlider.GetPos();
     const std::optional<SongTiming> timing = PlayedSongTiming();
     const std::optional<SeekTarget> target = timing ? positionTargetOf(*timing, sought) : std::nullopt;
     if (target) {
@@ -146,7 +154,12 @@ std::u16string CMainDlg::SliderToolTip() const {
 
 void CMainDlg::songStarted(const SongShown& song) { ShowModule(song); }
 
-void CMainDlg::positionMoved(int position) { m_positionSlider.SetPos(position); }
+void CMainDlg::positionMoved(int position) { ShowPosition(position); }
+
+void CMainDlg::ShowPosition(int position) {
+  m_shownPosition = position;
+  m_positionSlider.SetPos(position);
+}
 
 // The advance goes by the selection as it is now, not by the entry that
 // played: the list may have changed while the song played.
@@ -192,5 +205,5 @@ void CMainDlg::ShowModule(const SongShown& song) {
                  song.loaded
                      ? platform::formatText(u"Module name: %S\nNumber of samples: %d", song.name.c_str(), song.samples)
                      : std::u16string());
-  slider.SetPos(song.position);
+  ShowPosition(song.position);
 }

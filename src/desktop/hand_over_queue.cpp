@@ -1,12 +1,14 @@
 #include "desktop/hand_over_queue.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <utility>
 
 #include "app/main_app.h"
 #include "app/main_dlg.h"
+#include "desktop/main_window_access.h"
 #include "platform/qt/qt_handed_files.h"
 
 namespace desktop {
@@ -31,22 +33,30 @@ void HandOverQueue::openSoon() {
 void HandOverQueue::openWaiting() {
   if (waiting_.isEmpty()) return;
   if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-    scheduled_ = true;
-    connect(
-        shown, &QDialog::finished, this,
-        [this] {
-          scheduled_ = false;
-          openSoon();
-        },
-        Qt::SingleShotConnection);
+    openOnceFinished(*shown);
     return;
   }
   CMainDlg* window = app_.m_pMainWnd;
   if (!window || !window->isOpen()) return;
+  if (QDialog* holding = dialogHoldingStarts(*window)) {
+    openOnceFinished(*holding);
+    return;
+  }
   opening_ = true;
   window->OpenFiles(platform::handedFilesOf(std::exchange(waiting_, {})));
   opening_ = false;
   if (!waiting_.isEmpty()) openSoon();
+}
+
+void HandOverQueue::openOnceFinished(QDialog& shown) {
+  scheduled_ = true;
+  connect(
+      &shown, &QDialog::finished, this,
+      [this] {
+        scheduled_ = false;
+        openSoon();
+      },
+      Qt::SingleShotConnection);
 }
 
 }  // namespace desktop

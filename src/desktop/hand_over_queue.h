@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class CMainApp;
+class QDialog;
 
 namespace desktop {
 
@@ -11,7 +12,8 @@ namespace desktop {
 // start, the media player's OpenUri) wait here while the window tells the
 // user something: a message box's loop would otherwise take the next
 // hand-over and show its message inside the last one, box in box, without
-// end. What waits is opened together, so that its faults come in one message.
+// end. They wait too while the options dialog holds starts back. What waits
+// is opened together, so that its faults come in one message.
 class HandOverQueue : public QObject {
   Q_OBJECT
 
@@ -25,6 +27,7 @@ class HandOverQueue : public QObject {
  private:
   void openSoon();
   void openWaiting();
+  void openOnceFinished(QDialog& shown);
 
   CMainApp& app_;
   QStringList waiting_;

@@ -36,6 +36,12 @@ void raiseMainWindow(CMainDlg& window) {
   if (top && top != widgetOf(window)) bringToFront(*top);
 }
 
+QDialog* dialogHoldingStarts(CMainDlg& window) {
+  QWidget* top = QApplication::activeModalWidget();
+  if (!window.StartsHeld() || top == widgetOf(window)) return nullptr;
+  return qobject_cast<QDialog*>(top);
+}
+
 void cancelDialogsOver(CMainDlg& window) {
   const QWidget* main = widgetOf(window);
   QList<QPointer<QDialog>> open;

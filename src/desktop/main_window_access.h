@@ -4,6 +4,7 @@
 
 class CMainApp;
 class CMainDlg;
+class QDialog;
 
 // What the session bus asks of the main window, done on the window thread.
 namespace desktop {
@@ -15,6 +16,11 @@ void runOnMainWindow(CMainApp& app, std::function<void(CMainDlg&)> action);
 
 // Brings the main window, and a dialog open over it, to the front.
 void raiseMainWindow(CMainDlg& window);
+
+// The options dialog or its About box while either is shown over the window:
+// what would start a song from outside waits until it is finished. Null when
+// starts may go ahead.
+QDialog* dialogHoldingStarts(CMainDlg& window);
 
 // Cancels every dialog open over the main window, as Escape would.
 void cancelDialogsOver(CMainDlg& window);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDialog>
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "app/main_app.h"
 #include "app/main_dlg.h"
 #include "app/strip_cells.h"
+#include "desktop/main_window_access.h"
 #include "desktop/mpris_adaptors.h"
 #include "desktop/mpris_metadata.h"
 
@@ -68,10 +70,20 @@ void MprisService::refuseCall(const QString& why) const { sendErrorReply(QDBusEr
 
 void MprisService::request(const MprisRequest& asked) {
   if (std::exchange(waiting_, asked)) return;
-  QTimer::singleShot(0, this, [this] {
-    const MprisRequest latest = *std::exchange(waiting_, std::nullopt);
-    if (CMainDlg* open = window()) carryOut(*open, latest);
-  });
+  QTimer::singleShot(0, this, [this] { carryOutWaiting(); });
+}
+
+// While the options dialog holds starts back, what was asked last waits for it to finish.
+void MprisService::carryOutWaiting() {
+  CMainDlg* open = window();
+  if (QDialog* holding = open ? dialogHoldingStarts(*open) : nullptr) {
+    connect(
+        holding, &QDialog::finished, this, [this] { QTimer::singleShot(0, this, [this] { carryOutWaiting(); }); },
+        Qt::SingleShotConnection);
+    return;
+  }
+  const MprisRequest latest = *std::exchange(waiting_, std::nullopt);
+  if (open) carryOut(*open, latest);
 }
 
 QString MprisService::playbackStatus() const { return statusOf(now().playback); }

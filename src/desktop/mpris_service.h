@@ -56,7 +56,8 @@ class MprisService : public QObject, protected QDBusContext, private PlaybackObs
 
   // Requests that come while one waits or is carried out take its place: a
   // held media key or a script's burst ends in the last one asked, and the
-  // window never falls behind.
+  // window never falls behind. While the options dialog is open, the request
+  // waits until it closes.
   void request(const MprisRequest& request);
 
   // What the player's properties say now.
@@ -82,6 +83,7 @@ class MprisService : public QObject, protected QDBusContext, private PlaybackObs
 
   CMainDlg* window() const;  // the main window while it is open
   Shown now() const;
+  void carryOutWaiting();
   void carryOut(CMainDlg& window, const MprisRequest& request);
   void seekTo(CMainDlg& window, qlonglong timeUs);
   void followTimings();

@@ -20,8 +20,6 @@
 #include "platform/system/text.h"
 #include "player/empty_envelopes.h"
 #include "player/module_screening.h"
-#include "settings/buffer_settings.h"
-#include "settings/playback_settings.h"
 
 namespace {
 
@@ -153,8 +151,7 @@ UBYTE separation(const SoundSettingsRecord& sound) {
 
 }  // namespace
 
-void SetMixingFromSoundSettings() {
-  const SoundSettingsRecord sound = MixingSoundSettings();
+void SetMixing(const SoundSettingsRecord& sound) {
   md_pansep = separation(sound);
   md_mode = static_cast<UWORD>((md_mode & ~soundModeFlags) | soundMode(sound));
 }
@@ -184,10 +181,10 @@ void RegisterDriversAndLoaders() {
   RegisterLoadersOnce();
 }
 
-bool StartLibrary() {
+bool StartLibrary(const SoundSettingsRecord& sound) {
   RegisterDriversAndLoaders();
   md_mode |= DMODE_SOFT_MUSIC;
-  SetMixingFromSoundSettings();
+  SetMixing(sound);
   return MikMod_Init("") == 0;
 }
 
@@ -200,11 +197,11 @@ void ShutDownLibrary(MODULE*& module) {
   MikMod_Exit();
 }
 
-bool RestartLibrary(MODULE*& module) {
+bool RestartLibrary(MODULE*& module, const LibrarySettings& settings) {
   ShutDownLibrary(module);
-  WinWave_SetBufferLength(BufferSettings.bufferMs / 4);
+  WinWave_SetBufferLength(settings.buffer.bufferMs / 4);
   ChooseDriverAgainUnlessOwn();
-  SetMixingFromSoundSettings();
+  SetMixing(settings.sound);
   return MikMod_Init("") == 0;
 }
 

@@ -9,6 +9,14 @@
 #include <vector>
 
 #include "player/module_screening.h"
+#include "settings/buffer_settings_record.h"
+#include "settings/sound_settings_record.h"
+
+// What a start of the library takes, handed in as values.
+struct LibrarySettings {
+  BufferSettingsRecord buffer;
+  SoundSettingsRecord sound;
+};
 
 // Registers the program's output driver, then the library's no-sound driver
 // (never the library's own device drivers, which would bypass the program's
@@ -25,19 +33,19 @@ std::set<std::string> ModuleFileExtensions();
 // The same as one filter text: "*.669;*.amf;...;*.xm".
 std::u16string ModuleFilePatterns();
 
-// Sets the library's stereo separation and mixing flags from
-// MixingSoundSettings(); every start of the library does. The mixer takes
-// them up as it goes, for the notes it plays next.
-void SetMixingFromSoundSettings();
+// Sets the library's stereo separation and mixing flags from the sound
+// settings; every start of the library does. The mixer takes them up as it
+// goes, for the notes it plays next.
+void SetMixing(const SoundSettingsRecord& sound);
 
 // Registers what the library needs and starts it with software mixing and the sound settings.
 // True when the library is running.
-bool StartLibrary();
+bool StartLibrary(const SoundSettingsRecord& sound);
 
 // Shuts the module library down, releasing the module (which becomes null),
-// and starts it again with the current buffer length and sound settings. True when the library
-// is running.
-bool RestartLibrary(MODULE*& module);
+// and starts it again with the settings' buffer length and sound. True when
+// the library is running.
+bool RestartLibrary(MODULE*& module, const LibrarySettings& settings);
 
 // Stops the sound at once, releases the module (which becomes null) and shuts
 // the library down.

@@ -12,7 +12,6 @@
 #include "platform/system/text.h"
 #include "player/module_digest.h"
 #include "player/module_library.h"
-#include "settings/playback_settings.h"
 
 namespace {
 
@@ -20,11 +19,15 @@ namespace {
 // is kept from running dry with this many buffers of silence, topped up this
 // often: a next song that comes late follows at most that much silence.
 constexpr int waitingBuffers = 2;
-unsigned waitingPeriod() { return static_cast<unsigned>(std::max(1, BufferSettings.bufferMs / 4 / 4)); }
+unsigned waitingPeriod(const BufferSettingsRecord& buffer) {
+  return static_cast<unsigned>(std::max(1, buffer.bufferMs / 4 / 4));
+}
 
 // The sound queued in the worst case when the top-up comes on time: four
 // whole buffers less one period. The device's pull may take half of it.
-std::int32_t slackMs() { return 4 * (BufferSettings.bufferMs / 4) - PlaybackTimerPeriod(); }
+std::int32_t slackMs(const BufferSettingsRecord& buffer) {
+  return 4 * (buffer.bufferMs / 4) - PlaybackTimerPeriod(buffer);
+}
 
 std::u16string trimmed(const std::u16string& text) {
   const auto first = text.find_first_not_of(u" \t");
@@ -34,24 +37,20 @@ std::u16string trimmed(const std::u16string& text) {
 
 // Before every start of the library: the device is opened with the pull it
 // keeps, and not opened again for the first song.
-void limitPulls() {
+void limitPulls(const BufferSettingsRecord& buffer) {
   if (platform::WaveOutput* output = platform::waveOutput()) {
-    output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs() / 2)));
+    output->setPullLimit(static_cast<std::uint32_t>(std::max(0, slackMs(buffer) / 2)));
   }
-}
-
-bool same(const BufferSettingsRecord& a, const BufferSettingsRecord& b) {
-  return a.bufferMs == b.bufferMs && a.refillPercent == b.refillPercent;
 }
 
 }  // namespace
 
-Playback::Playback(PlaybackObserver& window) : window_(window) {
+Playback::Playback(PlaybackObserver& window, const LibrarySettings& settings, bool repeat)
+    : window_(window), startedWith_(settings) {
   const std::lock_guard<std::mutex> hold(library_);
-  WatchForSongEnds(PlaybackSettings.repeat ? nullptr : &watched_);
-  limitPulls();
-  running_ = StartLibrary();
-  startedWith_ = BufferSettings;
+  WatchForSongEnds(repeat ? nullptr : &watched_);
+  limitPulls(settings.buffer);
+  running_ = StartLibrary(settings.sound);
   worker_ = platform::startWorker([this] { run(); });
 }
 
@@ -76,13 +75,13 @@ ModuleBytes Playback::clearedBytes(const char* fileName, RefusalReport report) c
   return bytes;
 }
 
-void Playback::play(const char* fileName, std::u16string shownName) {
+void Playback::play(const char* fileName, std::u16string shownName, const LibrarySettings& settings) {
   const ModuleBytes bytes = clearedBytes(fileName, RefusalReport::Tell);
   SongShown song;
   int error = 0;
   {
     const std::lock_guard<std::mutex> hold(library_);
-    startLibrary(Tail::Cut);
+    startLibrary(Tail::Cut, settings);
     if (running_) {
       startSong(LoadModule(bytes), fileName, std::move(shownName));
       song = shown();
@@ -95,14 +94,14 @@ void Playback::play(const char* fileName, std::u16string shownName) {
   announce(song, error);
 }
 
-void Playback::follow(const char* fileName, std::u16string shownName) {
+void Playback::follow(const char* fileName, std::u16string shownName, const LibrarySettings& settings) {
   const ModuleBytes bytes = clearedBytes(fileName, RefusalReport::Tell);
   SongShown song;
   int error = 0;
   {
     const std::lock_guard<std::mutex> hold(library_);
-    if (!running_ || !same(startedWith_, BufferSettings)) {
-      startLibrary(Tail::PlayOut);
+    if (!running_ || startedWith_.buffer != settings.buffer) {
+      startLibrary(Tail::PlayOut, settings);
       error = running_ ? 0 : MikMod_errno;
     }
     if (running_) {
@@ -110,7 +109,8 @@ void Playback::follow(const char* fileName, std::u16string shownName) {
       // freeing the one that plays stops it: none of them may take the ended
       // song's queued tail with it.
       WinWave_HoldQueue(true);
-      SetMixingFromSoundSettings();  // the mixer takes them up as it goes: no restart needed
+      startedWith_.sound = settings.sound;
+      SetMixing(settings.sound);  // the mixer takes them up as it goes: no restart needed
       MODULE* next = LoadModule(bytes);
       if (next) Player_Start(next);
       Player_Free(state_.module);
@@ -129,7 +129,7 @@ void Playback::stopAndRewind() {
   {
     const std::lock_guard<std::mutex> hold(library_);
     setPeriod(0);
-    startLibrary(Tail::Cut);
+    startLibrary(Tail::Cut, startedWith_);
     if (running_) state_.module = LoadModule(bytes);
     Player_Stop();
     Player_SetPosition(0);
@@ -247,18 +247,18 @@ std::set<std::string> Playback::moduleFileExtensions() const { return ModuleFile
 std::u16string Playback::moduleFilePatterns() const { return ModuleFilePatterns(); }
 
 // A new start: whatever was told of the one before is no longer news.
-void Playback::startLibrary(Tail tail) {
+void Playback::startLibrary(Tail tail, const LibrarySettings& settings) {
   ++song_;
   mixing_ = false;
   playing_ = false;
   seekTo_.reset();
   // A held device would never play out a tail, nor is a new start held.
   if (std::exchange(paused_, false)) WinWave_Pause(false);
-  limitPulls();
+  limitPulls(settings.buffer);
   WinWave_HoldQueue(tail == Tail::PlayOut);
-  running_ = RestartLibrary(state_.module);
+  running_ = RestartLibrary(state_.module, settings);
   WinWave_HoldQueue(false);
-  startedWith_ = BufferSettings;
+  startedWith_ = settings;
   if (!running_) setPeriod(0);
 }
 
@@ -277,7 +277,7 @@ void Playback::startSong(MODULE* module, const char* fileName, std::u16string sh
   seekTo_.reset();
   songMark_ = WinWave_StreamBytes();
   songBaseUs_ = 0;
-  setPeriod(static_cast<unsigned>(PlaybackTimerPeriod()));
+  setPeriod(static_cast<unsigned>(PlaybackTimerPeriod(startedWith_.buffer)));
 }
 
 SongShown Playback::shown() const {
@@ -334,7 +334,7 @@ Playback::News Playback::mixPeriod() {
   if (module != nullptr && module->sngpos != lastPosition_) news.position = lastPosition_ = module->sngpos;
   if (!endPublished_ && (module == nullptr || songHasEnded(*module))) {
     news.ended = endPublished_ = true;
-    worker_->setPeriod(waitingPeriod());
+    worker_->setPeriod(waitingPeriod(startedWith_.buffer));
   }
   news.fault = WinWave_DeviceFault();
   // Once the song's end has been mixed and nothing follows yet, the device

@@ -15,11 +15,6 @@
 #include "player/player_state.h"
 #include "player/seek_target.h"
 #include "player/song_end_watch.h"
-#include "settings/buffer_settings.h"
-
-// The playing song is topped up each time refillPercent of the buffer has
-// played: multiplied first, then divided, truncating (800 ms and 75 % give 600 ms).
-inline std::int32_t PlaybackTimerPeriod() { return BufferSettings.bufferMs * BufferSettings.refillPercent / 100; }
 
 // Owns playback: the module library's session (started here, restarted for
 // each song the user asks for, shut down when this ends), the module, the
@@ -28,13 +23,16 @@ inline std::int32_t PlaybackTimerPeriod() { return BufferSettings.bufferMs * Buf
 // called from that thread and from the window thread only under one lock.
 //
 // The window asks for what it wants from the window thread; what happens is
-// told to the observers on the window thread, the window's first.
+// told to the observers on the window thread, the window's first. The
+// settings come with each start as values: the playback thread reads only the
+// copy taken by the start it mixes for.
 class Playback {
  public:
-  // Registers the drivers and loaders and starts the library; a failed start
-  // says nothing, as the user has asked for nothing yet: the first play tries
-  // again and tells.
-  explicit Playback(PlaybackObserver& window);
+  // Registers the drivers and loaders and starts the library with the
+  // settings; a failed start says nothing, as the user has asked for nothing
+  // yet: the first play tries again and tells. With repeat, songs that loop
+  // play on for ever, as the module library plays them.
+  Playback(PlaybackObserver& window, const LibrarySettings& settings, bool repeat);
   ~Playback();
   Playback(const Playback&) = delete;
   Playback& operator=(const Playback&) = delete;
@@ -46,18 +44,19 @@ class Playback {
   void setClearance(ModuleClearance* clearance) { clearance_ = clearance; }
 
   // A song the user asked for: what plays stops at once, the library starts
-  // again with the buffer settings, and the file's module plays from its
-  // start, its first buffers mixed at once.
+  // again with the settings, and the file's module plays from its start, its
+  // first buffers mixed at once.
   // The shown name is the entry's as the list shows it, the title of a song without a name.
-  void play(const char* fileName, std::u16string shownName);
+  void play(const char* fileName, std::u16string shownName, const LibrarySettings& settings);
   // The song after one that has been mixed to its end: it is queued behind
   // what is still to be heard of that one, with no restart and no gap, mixed
-  // with the sound settings as they are now. When
-  // the buffer settings have changed since the library started, the tail
-  // plays out first and the library starts again with them.
-  void follow(const char* fileName, std::u16string shownName);
+  // with the settings' sound. When the buffer settings differ from those the
+  // library started with, the tail plays out first and the library starts
+  // again with them.
+  void follow(const char* fileName, std::u16string shownName, const LibrarySettings& settings);
   // Stops at once; the file played last is loaded again, not started, at its
-  // first position. A library that fails to start here rests with no module.
+  // first position, the library started again with the settings of the last
+  // start. A library that fails to start here rests with no module.
   void stopAndRewind();
   // The user moved the position: the song goes on from there when next mixed.
   // With the time at which that position starts, the played time counts on
@@ -122,7 +121,7 @@ class Playback {
 
   // Under library_.
   void playSilently(std::int64_t us);
-  void startLibrary(Tail tail);
+  void startLibrary(Tail tail, const LibrarySettings& settings);
   void startSong(MODULE* module, const char* fileName, std::u16string shownName);
   SongShown shown() const;
   std::int64_t playedUsLocked() const;
@@ -160,7 +159,7 @@ class Playback {
   // The played time is songBaseUs_ at the byte songMark_ of the driver's stream.
   std::uint64_t songMark_ = 0;
   std::int64_t songBaseUs_ = 0;
-  BufferSettingsRecord startedWith_{};
+  LibrarySettings startedWith_;  // the playback thread's copy, taken by the library's last start
 
   std::mutex newsLock_;
   News news_;

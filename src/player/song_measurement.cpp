@@ -46,7 +46,7 @@ class PositionStarts {
 };
 
 struct LibrarySession {
-  LibrarySession() : running(StartLibrary()) {}
+  LibrarySession() : running(StartLibrary(defaultSoundSettings)) {}
   ~LibrarySession() {
     WatchForSongEnds(nullptr);
     ShutDownLibrary(module);

@@ -94,10 +94,12 @@ class HandedFileAppender {
     return true;
   }
 
-  void tellTheUser() const {
-    if (!unusableNames_.empty()) platform::MessageBox(listingMessage(unusableNamesHeading(), unusableNames_));
-    if (!unreachable_.empty()) platform::MessageBox(listingMessage(unreachableHeading, unreachable_));
-    if (full_) platform::MessageBox(playListFullMessage());
+  std::vector<std::u16string> messages() const {
+    std::vector<std::u16string> texts;
+    if (!unusableNames_.empty()) texts.push_back(listingMessage(unusableNamesHeading(), unusableNames_));
+    if (!unreachable_.empty()) texts.push_back(listingMessage(unreachableHeading, unreachable_));
+    if (full_) texts.push_back(playListFullMessage());
+    return texts;
   }
 
  private:
@@ -149,22 +151,34 @@ class HandedFileAppender {
   bool full_ = false;
 };
 
+void tell(const std::vector<std::u16string>& messages) {
+  for (const std::u16string& text : messages) platform::MessageBox(text);
+}
+
 }  // namespace
 
-bool CMainDlg::AppendFiles(const platform::HandedFiles& files) {
+CMainDlg::Appended CMainDlg::AppendFilesUntold(const platform::HandedFiles& files) {
   const int firstAppended = m_list.GetCount();
   HandedFileAppender appender(*this, files.refusedNames);
   for (const std::u16string& path : files.paths) {
     if (!appender.append(path)) break;
   }
-  appender.tellTheUser();
-  if (m_list.GetCount() <= firstAppended || m_playback->playing()) return false;
-  m_list.SetCurSel(firstAppended);
-  return true;
+  const bool selected = m_list.GetCount() > firstAppended && !m_playback->playing();
+  if (selected) m_list.SetCurSel(firstAppended);
+  return {.selected = selected, .messages = appender.messages()};
 }
 
+bool CMainDlg::AppendFiles(const platform::HandedFiles& files) {
+  const Appended appended = AppendFilesUntold(files);
+  tell(appended.messages);
+  return appended.selected;
+}
+
+// The song starts before anything is told: a message stays over it while it plays.
 void CMainDlg::OpenFiles(const platform::HandedFiles& files) {
-  if (AppendFiles(files)) PlaySelected();
+  const Appended appended = AppendFilesUntold(files);
+  if (appended.selected) PlaySelected();
+  tell(appended.messages);
   KeepListAndSettings();
 }
 

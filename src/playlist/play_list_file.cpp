@@ -22,11 +22,15 @@ std::u16string leftOutMessage(const std::vector<std::u16string>& names) {
 
 }  // namespace
 
+// The list is replaced only once the picked file is open: a Cancel, or a file
+// that cannot be opened, leaves it as it was.
 void CMainDlg::LoadPlayList() {
-  m_list.ResetContent();
   platform::FileDialog dialog(true, nullptr, nullptr, playListDialogFlags, playListFilter, nullptr);
   if (dialog.DoModal() != platform::IDOK) return;
-  const std::optional<PlayListEnd> end = AppendPlayListFile(dialog.GetPathName());
+  platform::File file;
+  if (!OpenPlayListFile(file, dialog.GetPathName())) return;
+  m_list.ResetContent();
+  const std::optional<PlayListEnd> end = AppendPlayListEntries(file);
   if (!end || *end == PlayListEnd::CutShort) return;
   m_list.SetCurSel(0);
   if (*end == PlayListEnd::OverCapacity) {
@@ -38,10 +42,17 @@ void CMainDlg::LoadPlayList() {
 
 std::optional<PlayListEnd> CMainDlg::AppendPlayListFile(const std::u16string& path) {
   platform::File file;
-  if (!file.Open(path, platform::File::modeRead)) {
-    platform::MessageBox(u"Can't open load file");
-    return std::nullopt;
-  }
+  if (!OpenPlayListFile(file, path)) return std::nullopt;
+  return AppendPlayListEntries(file);
+}
+
+bool CMainDlg::OpenPlayListFile(platform::File& file, const std::u16string& path) {
+  if (file.Open(path, platform::File::modeRead)) return true;
+  platform::MessageBox(u"Can't open load file");
+  return false;
+}
+
+std::optional<PlayListEnd> CMainDlg::AppendPlayListEntries(platform::File& file) {
   const int room = playListCapacity - std::min(m_list.GetCount(), playListCapacity);
   const PlayListContent content = readPlayList(
       [&file](void* buffer, std::uint32_t count) { return file.Read(buffer, count); }, static_cast<std::size_t>(room));

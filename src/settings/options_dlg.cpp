@@ -95,5 +95,7 @@ void COptionsDlg::OnAbout() {
 void CMainDlg::OpenOptions() {
   COptionsDlg dialog(nullptr);
   StopAndRewind();
+  m_optionsOpen = true;
   dialog.DoModal();
+  m_optionsOpen = false;
 }

@@ -1,20 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "settings/sound_settings_record.h"
 
-// How the module library mixes: read each time the library starts, so a change
-// is heard from the next song started, as the buffer settings are.
-struct SoundSettingsRecord {
-  std::int32_t separationPercent;  // 0: both channels alike (mono), 100: the modules' own panning
-  bool interpolate;                // mixes between sample points instead of taking the nearest
-  bool noiseReduction;             // the library's low-pass filter
-
-  bool operator==(const SoundSettingsRecord&) const = default;
-};
-
-inline constexpr std::int32_t minimumSeparationPercent = 0;
-inline constexpr std::int32_t maximumSeparationPercent = 100;
-inline constexpr SoundSettingsRecord defaultSoundSettings{
-    .separationPercent = maximumSeparationPercent, .interpolate = false, .noiseReduction = false};
-
+// The sound settings as the user set them in the window: each start of the
+// library takes a copy, so a change is heard from the next song started, as
+// the buffer settings are.
 inline SoundSettingsRecord SoundSettings = defaultSoundSettings;

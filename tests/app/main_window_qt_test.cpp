@@ -480,6 +480,59 @@ TEST_F(QtMainWindowTest, EveryStripCellHasAKeyThatDoesWhatTheCellDoes) {
   });
 }
 
+// Tells how often the song was sought, as the media controls are told.
+class SeekCount final : public PlaybackObserver {
+ public:
+  int seeks = 0;
+  void seeked(std::int64_t) override { ++seeks; }
+};
+
+// Moving the entry that plays, by its keys with the focus on the slider or
+// the list, or by its cells, is an edit of the list: the song goes on where it is.
+TEST_F(QtMainWindowTest, MovingThePlayingEntryLeavesItsSongWhereItIs) {
+  SeekCount seekCount;
+  dialog.m_mediaControls = &seekCount;
+  run([&](QDialog& window) {
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    answerFileDialog(secondSong);
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+    dialog.PlaySelected();
+    ASSERT_TRUE(dialog.m_playback->playing());
+    const MODULE* playing = dialog.m_playback->module();
+    QWidget* list = control(window, resource::playList);
+    QWidget* slider = control(window, resource::positionSlider);
+    struct MoveCase {
+      const char* name;
+      std::function<void()> move;
+      int selectedAfter;
+    };
+    const MoveCase cases[] = {
+        {"Alt+Down on the slider", [&] { QTest::keyClick(slider, Qt::Key_Down, Qt::AltModifier); }, 1},
+        {"Alt+Up on the slider", [&] { QTest::keyClick(slider, Qt::Key_Up, Qt::AltModifier); }, 0},
+        {"Alt+Down on the list", [&] { QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier); }, 1},
+        {"Alt+Up on the list", [&] { QTest::keyClick(list, Qt::Key_Up, Qt::AltModifier); }, 0},
+        {"the arrow down cell", [&] { tapCell(window, StripCell::ArrowDown); }, 1},
+        {"the arrow up cell", [&] { tapCell(window, StripCell::ArrowUp); }, 0},
+    };
+    slider->setFocus();
+    for (const MoveCase& moveCase : cases) {
+      SCOPED_TRACE(moveCase.name);
+      seekCount.seeks = 0;
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      moveCase.move();
+      EXPECT_EQ(dialog.m_list.GetCurSel(), moveCase.selectedAfter) << "the entry did not move";
+      EXPECT_EQ(dialog.m_list.GetText(moveCase.selectedAfter), u"area1-game.mod");
+      EXPECT_EQ(seekCount.seeks, 0) << "the song was sought";
+      EXPECT_EQ(dialog.m_playback->module(), playing);
+      EXPECT_TRUE(dialog.m_playback->playing());
+    }
+  });
+  dialog.m_mediaControls = nullptr;
+}
+
 TEST_F(QtMainWindowTest, TheSliderShowsTheTimeHeardInItsTooltipWhileASongPlays) {
   run([&](QDialog& window) {
     QWidget* slider = control(window, resource::positionSlider);

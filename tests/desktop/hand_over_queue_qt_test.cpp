@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/main_app.h"
+#include "app/main_dlg.h"
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "desktop/hand_over_queue.h"
@@ -90,6 +92,52 @@ TEST_F(HandOverQueueTest, FilesHandedOverWhileAMessageShowsWaitAndAreToldInOneMe
                                      "/nowhere/gone-b.mod\n/nowhere/gone-c.mod"),
                   }));
   EXPECT_EQ(mostBoxesShown, 1) << "a message was shown over another";
+}
+
+// A file handed over while "Song Options" is open, and its About box over it,
+// is neither added nor played until the options are closed; then it plays.
+TEST_F(HandOverQueueTest, AFileHandedOverWhileTheOptionsAreOpenPlaysOnceTheyClose) {
+  const QString song = QStringLiteral("/usr/share/games/tecnoballz/musics/area1-game.mod");
+  std::vector<int> underTheDialogs;  // the entries in the list as each dialog closed
+  bool playingUnder = false;
+  bool playingAfter = false;
+  windows.setShownHook([&](const ShownDialog& shown) {
+    QDialog& dialog = shown.dialog;
+    CMainDlg& window = *app.m_pMainWnd;
+    auto closeAfterTurns = [&dialog, &window, &underTheDialogs, &playingUnder] {
+      afterTurns(dialog, 20, [&dialog, &window, &underTheDialogs, &playingUnder] {
+        underTheDialogs.push_back(window.m_list.GetCount());
+        playingUnder = playingUnder || window.m_playback->playing();
+        dialog.accept();
+      });
+    };
+    switch (shown.templateId) {
+      case resource::mainDialog:
+        QTimer::singleShot(0, &dialog, [&window, &playingAfter, peer = shown.peer] {
+          window.OpenOptions();
+          for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+          playingAfter = window.m_playback->playing() && window.m_list.GetCount() == 1;
+          peer->end(platform::IDOK);
+        });
+        break;
+      case resource::optionsDialog:
+        QTimer::singleShot(0, &dialog, [this, &dialog, song, closeAfterTurns] {
+          handOvers.open({song});
+          for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("about")) button->click();
+          }
+          closeAfterTurns();
+        });
+        break;
+      default:
+        ASSERT_EQ(shown.templateId, resource::aboutDialog);
+        closeAfterTurns();
+    }
+  });
+  app.InitInstance();
+  EXPECT_EQ(underTheDialogs, (std::vector<int>{0, 0})) << "the file was added under the About box or the options";
+  EXPECT_FALSE(playingUnder);
+  EXPECT_TRUE(playingAfter) << "the file handed over did not play once the options closed";
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/main_app.h"
 #include "app/main_dlg.h"
@@ -49,10 +52,14 @@ class MprisPlayerTest : public testing::Test {
     platform::installWindowSystem(nullptr);
   }
 
-  // Runs the main window with the media player beside it; body runs in its loop.
-  void run(const std::function<void(CMainDlg&)>& body) {
+  // Runs the main window with the media player beside it; body runs in its
+  // loop. Every other dialog shown meanwhile is handed to over.
+  void run(const std::function<void(CMainDlg&)>& body, const platform::QtWindowSystem::ShownHook& over = {}) {
     windows.setShownHook([&](const ShownDialog& shown) {
-      if (shown.templateId != resource::mainDialog) return;
+      if (shown.templateId != resource::mainDialog) {
+        if (over) over(shown);
+        return;
+      }
       platform::DialogPeer* peer = shown.peer;
       QTimer::singleShot(0, &shown.dialog, [this, body, peer] {
         body(*app.m_pMainWnd);
@@ -263,5 +270,75 @@ TEST_F(MprisPlayerTest, ABurstOfRequestsEndsInTheLastOne) {
     EXPECT_EQ(output.countOf(platform::WaveCall::Open), opens + 1) << "one song started";
   });
 }
+
+// A few turns of the loop that runs: a request not held back is carried out within them.
+void turnTheLoop() {
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+}
+
+struct HeldRequest {
+  const char* name;
+  void (MprisPlayerAdaptor::*ask)();
+  int startsAt;  // the entry that plays once the dialog is closed
+};
+
+void PrintTo(const HeldRequest& request, std::ostream* out) { *out << request.name; }
+
+class MprisUnderTheOptions : public MprisPlayerTest, public testing::WithParamInterface<HeldRequest> {};
+
+// The request comes while "Song Options" is open, and the About box opened
+// over it and closed again; nothing starts, nor does the selection move,
+// until the options are closed.
+TEST_P(MprisUnderTheOptions, WaitsUntilTheDialogCloses) {
+  const char* const songs[] = {firstSong, secondSong, firstSong};
+  std::vector<std::string> seenUnder;
+  auto look = [&](CMainDlg& window, const char* where) {
+    turnTheLoop();
+    EXPECT_FALSE(window.m_playback->playing()) << "a song started under " << where;
+    EXPECT_EQ(window.m_list.GetCurSel(), 1) << "the selection moved under " << where;
+    seenUnder.emplace_back(where);
+  };
+  run(
+      [&](CMainDlg& window) {
+        for (const char* song : songs) add(window, song);
+        window.m_list.SetCurSel(1);
+        window.OpenOptions();
+        turnTheLoop();
+        EXPECT_TRUE(window.m_playback->playing()) << "the request was lost";
+        EXPECT_EQ(window.m_list.GetCurSel(), GetParam().startsAt);
+        EXPECT_STREQ(window.m_playback->fileName(), songs[GetParam().startsAt]);
+      },
+      [&](const ShownDialog& shown) {
+        QDialog& dialog = shown.dialog;
+        CMainDlg& window = *app.m_pMainWnd;
+        if (shown.templateId == resource::aboutDialog) {
+          QTimer::singleShot(0, &dialog, [&dialog, &window, look] {
+            look(window, "the About box");
+            dialog.accept();
+          });
+          return;
+        }
+        ASSERT_EQ(shown.templateId, resource::optionsDialog);
+        QTimer::singleShot(0, &dialog, [this, &dialog, &window, look] {
+          (player().*GetParam().ask)();
+          look(window, "the options");
+          for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("about")) button->click();
+          }
+          look(window, "the options after the About box");
+          dialog.accept();
+        });
+      });
+  EXPECT_EQ(seenUnder, (std::vector<std::string>{"the options", "the About box", "the options after the About box"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartingRequests, MprisUnderTheOptions,
+                         testing::Values(HeldRequest{"Play", &MprisPlayerAdaptor::Play, 1},
+                                         HeldRequest{"PlayPause", &MprisPlayerAdaptor::PlayPause, 1},
+                                         HeldRequest{"Next", &MprisPlayerAdaptor::Next, 2},
+                                         HeldRequest{"Previous", &MprisPlayerAdaptor::Previous, 0}),
+                         [](const testing::TestParamInfo<HeldRequest>& request) {
+                           return std::string(request.param.name);
+                         });
 
 }  // namespace

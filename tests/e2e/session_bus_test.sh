@@ -243,7 +243,8 @@ answers_at_once() {
 # Bursts of OpenFiles calls naming missing files: while the message about the
 # first ones shows, the others wait, and then are told together in one
 # message; the window answers all along. A file handed over after the burst,
-# with nothing playing, plays once every message before it has been closed.
+# with nothing playing, plays once the message before it has been closed, and
+# the message about the files that came with it shows over the playing song.
 burst_flow() {
   start_in "$module_dir"
   player_pid=$started_pid
@@ -261,7 +262,7 @@ burst_flow() {
     expect_handed_over "$module_dir" "$barrier"
     boxes=0
     local deadline=$((SECONDS + 60))
-    until title_is "$title"; do
+    until title_is "$title" && windows_shown_are 1; do
       [ $SECONDS -lt $deadline ] || fail "'$title' handed over after $count hand-overs did not play"
       kill -0 "$player_pid" 2>/dev/null || fail "the player ended during $count hand-overs"
       box=$(message_box "$main")

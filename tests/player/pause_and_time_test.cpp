@@ -143,7 +143,7 @@ TEST_F(PauseAndTimeTest, ASeekWithItsStartCountsTheTimeFromThereOnceTheSoundBefo
     EXPECT_EQ(playback.playedUs(), 10'000'000);
     output.completeAll();
     EXPECT_EQ(playback.playedUs(), 10'000'000) << "what was queued before the seek does not count";
-    windows.advance(static_cast<unsigned>(PlaybackTimerPeriod()));
+    windows.advance(static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
     EXPECT_GE(playback.module()->sngpos, 20);
     ASSERT_TRUE(output.completeNext());
     EXPECT_EQ(playback.playedUs(), 10'000'000 + bufferUs());

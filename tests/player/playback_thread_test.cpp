@@ -16,6 +16,7 @@
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/window/backend.h"
 #include "player/playback.h"
+#include "settings/buffer_settings.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"
 
@@ -66,23 +67,48 @@ class Advancing final : public PlaybackObserver {
   void positionMoved(int) override { ++moves; }
 };
 
-TEST(PlaybackThread, MixesWhileTheWindowThreadPlaysSeeksAndStops) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  TemporaryFolder folder;
-  const std::string song = (folder.path() / "short.mod").string();
-  ASSERT_TRUE(test_support::writeFile(
-      song, test_support::protrackerFile(test_support::shortSong({.positionCount = 4, .ticksPerRow = 2}))));
+// Writes a short song of four positions into its own folder.
+class ShortSongFile {
+ public:
+  ShortSongFile() : path_((folder_.path() / "short.mod").string()) {
+    EXPECT_TRUE(test_support::writeFile(
+        path_, test_support::protrackerFile(test_support::shortSong({.positionCount = 4, .ticksPerRow = 2}))));
+  }
+  const char* path() const { return path_.c_str(); }
+
+ private:
+  TemporaryFolder folder_;
+  std::string path_;
+};
+
+// The window system and SDL's dummy device, installed for the test.
+class PlaybackThreadTest : public testing::Test {
+ protected:
+  PlaybackThreadTest() {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::installWindowSystem(&windows);
+    platform::installWaveOutput(&audio);
+  }
+  ~PlaybackThreadTest() override {
+    audio.shutdown();
+    platform::installWaveOutput(nullptr);
+    platform::installWindowSystem(nullptr);
+  }
 
   PostedTasks windows;
-  platform::installWindowSystem(&windows);
   platform::SdlWaveOutput audio;
-  platform::installWaveOutput(&audio);
-  BufferSettings = {500, 20};  // the playback thread mixes every 100 ms
+  ShortSongFile song;
+};
+
+// The playback thread mixes every 100 ms.
+constexpr LibrarySettings quickMixing{.buffer = {500, 20}, .sound = defaultSoundSettings};
+
+TEST_F(PlaybackThreadTest, MixesWhileTheWindowThreadPlaysSeeksAndStops) {
   Advancing window;
   {
-    Playback playback(window);
-    window.follow = [&] { playback.follow(song.c_str(), u"short.mod"); };
-    playback.play(song.c_str(), u"short.mod");
+    Playback playback(window, quickMixing, false);
+    window.follow = [&] { playback.follow(song.path(), u"short.mod", quickMixing); };
+    playback.play(song.path(), u"short.mod", quickMixing);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
       windows.runPosted();
@@ -91,15 +117,35 @@ TEST(PlaybackThread, MixesWhileTheWindowThreadPlaysSeeksAndStops) {
       // Now and then, so that songs still reach their ends between.
       if (round % 300 == 100) playback.seek(round % 3);
       if (round % 1000 == 999) playback.stopAndRewind();
-      if (round % 1000 == 0) playback.play(song.c_str(), u"short.mod");
+      if (round % 1000 == 0) playback.play(song.path(), u"short.mod", quickMixing);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
   EXPECT_GT(window.ended, 0) << "no song was mixed to its end";
   EXPECT_GT(window.moves, 0) << "no position reached the window thread";
-  audio.shutdown();
-  platform::installWaveOutput(nullptr);
-  platform::installWindowSystem(nullptr);
+}
+
+// The options dialog's track bars store into BufferSettings on the window
+// thread at every step of a drag; songs mixed to their ends meanwhile wait
+// for the next one at the pace of the settings they were started with.
+TEST_F(PlaybackThreadTest, TheThreadReadsOnlyTheSettingsItWasStartedWith) {
+  BufferSettings = quickMixing.buffer;
+  Advancing window;
+  {
+    Playback playback(window, quickMixing, false);
+    window.follow = [&] { playback.follow(song.path(), u"short.mod", quickMixing); };
+    playback.play(song.path(), u"short.mod", quickMixing);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; window.ended < 3 && std::chrono::steady_clock::now() < deadline; ++round) {
+      windows.runPosted();
+      BufferSettings.bufferMs = minimumBufferMs + round % (maximumBufferMs - minimumBufferMs);
+      BufferSettings.refillPercent = minimumRefillPercent + round % (maximumRefillPercent - minimumRefillPercent);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(playback.mixingPeriod(), static_cast<unsigned>(PlaybackTimerPeriod(quickMixing.buffer)));
+  }
+  EXPECT_GE(window.ended, 3) << "too few songs were mixed to their ends";
+  BufferSettings = {defaultBufferMs, defaultRefillPercent};
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <mikmod.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "player/playback.h"
 #include "playlist/display_name.h"
 #include "playlist/play_list_full_message.h"
+#include "settings/buffer_settings.h"
 #include "support/player_fixture.h"
 #include "support/unprivileged_user.h"
 
@@ -245,6 +248,38 @@ TEST_F(PlayListAppendingTest, OpeningPlaysTheFirstEntryAppendedWhenNothingPlays)
     EXPECT_EQ(dialog.m_playback->fileName(), host("A.xm"));
   });
   EXPECT_EQ(windows.messages.size(), 1u) << "the missing file is told";
+}
+
+// Counts the messages shown when the song started.
+class MessagesAtTheStart final : public PlaybackObserver {
+ public:
+  explicit MessagesAtTheStart(const std::vector<std::u16string>& messages) : messages_(messages) {}
+  std::optional<std::size_t> shown;
+  void songStarted(const SongShown&) override { shown = messages_.size(); }
+
+ private:
+  const std::vector<std::u16string>& messages_;
+};
+
+// A first start on a folder of more modules than the list holds: the first
+// one plays at once, and the list's being full is told over it.
+TEST_F(PlayListAppendingTest, OpeningMoreThanTheListHoldsPlaysTheFirstBeforeTellingItIsFull) {
+  std::filesystem::create_directory(folder.path() / "many");
+  for (int i = 0; i < 60; ++i) writeSong("many/song" + std::to_string(100 + i) + ".mod", songNamed("many"));
+  windows.setModalDuration(3 * static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
+  runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
+    MessagesAtTheStart start(windows.messages);
+    dialog.m_playback->addObserver(start);
+    const auto writes = output.countOf(platform::WaveCall::Write);
+    dialog.OpenFiles(handed({"many"}));
+    dialog.m_playback->removeObserver(start);
+    EXPECT_EQ(dialog.m_list.GetCount(), CMainDlg::playListCapacity);
+    EXPECT_EQ(start.shown, std::optional<std::size_t>(0)) << "the song started only after a message";
+    EXPECT_EQ(windows.messages, std::vector<std::u16string>{playListFullMessage()});
+    EXPECT_TRUE(dialog.m_playback->playing());
+    EXPECT_EQ(dialog.m_playback->fileName(), host("many/song100.mod"));
+    EXPECT_GT(output.countOf(platform::WaveCall::Write), writes) << "nothing of the song was mixed";
+  });
 }
 
 TEST_F(PlayListAppendingTest, OpeningNothingNewPlaysNothing) {

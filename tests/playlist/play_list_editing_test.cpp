@@ -314,7 +314,8 @@ TEST_F(AddFileTest, AListBoxThatRefusesTheNameStoresNoPath) {
   // from the playback owner, which only an open window makes.
   CMainDlg dialog(nullptr);
   PlaybackObserver nobody;
-  dialog.m_playback = std::make_unique<Playback>(nobody);
+  dialog.m_playback = std::make_unique<Playback>(
+      nobody, LibrarySettings{.buffer = {defaultBufferMs, defaultRefillPercent}, .sound = defaultSoundSettings}, false);
   system.answerNextFileDialog("/mods/tune.xm");
   dialog.AddFile();
   EXPECT_EQ(system.fileRequests.size(), 1u);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/playback.h"
+#include "settings/buffer_settings.h"
 #include "support/player_fixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
     const auto resets = output.countOf(WaveCall::Reset);
     output.completeAll();  // the device has played what the play queued: there is room to mix into
     const auto writes = output.countOf(WaveCall::Write);
-    windows.setModalDuration(3 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    windows.setModalDuration(3 * static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
 
     const auto stillPlaying = [&](const char* step) {
       SCOPED_TRACE(step);
@@ -42,8 +43,8 @@ TEST_F(PlayListFilePlaybackTest, SongPlaysOnThroughLoadAndSave) {
     stillPlaying("saved");
     windows.answerNextFileDialog(std::nullopt);
     dialog.LoadPlayList();
-    stillPlaying("load cancelled, list emptied");
-    EXPECT_EQ(dialog.m_list.GetCount(), 0);
+    stillPlaying("load cancelled, list kept");
+    EXPECT_EQ(dialog.m_list.GetCount(), 1);
     windows.answerNextFileDialog(list);
     dialog.LoadPlayList();
     stillPlaying("loaded");

@@ -185,31 +185,40 @@ TEST_F(PlayListFileTest, LoadKeepsWholeRecordsAndSelectsOnlyAfterACompleteRead) 
   EXPECT_THAT(windows.messages, IsEmpty());
 }
 
-TEST_F(PlayListFileTest, LoadEmptiesTheListEvenWhenNoFileIsRead) {
+// The list is replaced only once the picked file is open: one that opens but
+// cannot be read leaves what came before the fault, here nothing.
+TEST_F(PlayListFileTest, LoadKeepsTheListUntilAFileIsOpened) {
   const HeldOpenFifo fifo(folder.hostPath("fifo.mpl"));
   ASSERT_TRUE(fifo.held());
   struct Case {
     const char* name;
     std::optional<std::string> answer;
     std::vector<std::u16string> messages;
+    bool kept;
   };
   const Case cases[] = {
-      {"dialog cancelled", std::nullopt, {}},
-      {"file cannot be opened", folder.hostPath("missing.mpl"), {u"Can't open load file"}},
-      {"file cannot be read", std::string("/proc/self/mem"), {u"Can't read load file"}},
-      {"FIFO that a writer holds open", fifo.path(), {u"Can't open load file"}},
-      {"device", std::string("/dev/zero"), {u"Can't open load file"}},
+      {"dialog cancelled", std::nullopt, {}, true},
+      {"file cannot be opened", folder.hostPath("missing.mpl"), {u"Can't open load file"}, true},
+      {"FIFO that a writer holds open", fifo.path(), {u"Can't open load file"}, true},
+      {"device", std::string("/dev/zero"), {u"Can't open load file"}, true},
+      {"file cannot be read", std::string("/proc/self/mem"), {u"Can't read load file"}, false},
   };
   inMainWindow([&](CMainDlg& dialog) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       windows.messages.clear();
-      fill(dialog, {u"\\old\\one.mod"});
-      dialog.m_list.SetCurSel(0);
+      fill(dialog, {u"\\old\\one.mod", u"\\old\\two.mod"});
+      dialog.m_list.SetCurSel(1);
       windows.answerNextFileDialog(c.answer);
       dialog.LoadPlayList();
-      EXPECT_EQ(dialog.m_list.GetCount(), 0);
-      EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+      if (c.kept) {
+        EXPECT_THAT(names(dialog), ElementsAre(u"one.mod", u"two.mod"));
+        EXPECT_EQ(dialog.m_paths[1], u"\\old\\two.mod");
+        EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+      } else {
+        EXPECT_EQ(dialog.m_list.GetCount(), 0);
+        EXPECT_EQ(dialog.m_list.GetCurSel(), platform::LB_ERR);
+      }
       EXPECT_EQ(windows.messages, c.messages);
     }
   });

@@ -141,7 +141,7 @@ class DeviceFaultFixture : public player_test::PlayerFixture {
     test_support::tapCell(dialog, window, StripCell::Play);
     EXPECT_TRUE(Player_Active());
     EXPECT_EQ(informationText(window), informationFor(songName, 31));
-    EXPECT_EQ(dialog.m_playback->mixingPeriod(), static_cast<unsigned>(PlaybackTimerPeriod()));
+    EXPECT_EQ(dialog.m_playback->mixingPeriod(), static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
     const std::size_t writes = output.countOf(WaveCall::Write);
     playOnePeriod();
     EXPECT_GT(output.countOf(WaveCall::Write), writes) << "nothing reached the device";
@@ -225,7 +225,7 @@ TEST_P(DeviceFaults, AreToldAtMostOnceAndThePlayerPlaysOnceTheDeviceIsHealthy) {
 
     // Nothing happens by itself afterwards.
     const std::size_t messages = windows.messages.size();
-    windows.advance(10 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    windows.advance(10 * static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
     EXPECT_EQ(windows.messages.size(), messages);
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
 
@@ -322,7 +322,7 @@ TEST_P(DeviceLost, IsToldOnceAndThePlayerStopsAsPauseDoes) {
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), 0);
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
     EXPECT_EQ(output.isOpen(), GetParam().listed) << "the stop did not reopen the device as pause does";
-    windows.advance(10 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    windows.advance(10 * static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
     EXPECT_EQ(windows.messages.size(), 1u);
     EXPECT_EQ(dialog.m_list.GetCurSel(), middleEntry);
 
@@ -343,11 +343,11 @@ TEST_F(DeviceFaultFixture, ADeviceThatStopsGivingBuffersBackStallsTheSongUntilTh
     addSongs(dialog);
     play(dialog, window, middleEntry);
     playOnePeriod();
-    windows.advance(static_cast<unsigned>(PlaybackTimerPeriod()));
+    windows.advance(static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
     const std::size_t writes = output.countOf(WaveCall::Write);
     const int position = dialog.m_positionSlider.GetPos();
 
-    windows.advance(20 * static_cast<unsigned>(PlaybackTimerPeriod()));
+    windows.advance(20 * static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
     EXPECT_EQ(output.countOf(WaveCall::Write), writes) << "the ring was written past its five buffers";
     EXPECT_EQ(output.queuedBuffers(), 5u);
     EXPECT_EQ(dialog.m_positionSlider.GetPos(), position);

@@ -144,6 +144,32 @@ TEST_F(KeepingFixture, TurnedOnTheListItsSelectionAndTheSettingsAreSavedAtOnceAn
   });
 }
 
+// With keeping on, a load that is cancelled or whose file cannot be opened
+// keeps the list, and the kept list with it.
+TEST_F(KeepingFixture, ALoadThatOpensNoFileKeepsTheKeptList) {
+  const std::string kept = record("\\mods\\one.mod") + record("\\mods\\two.xm");
+  const std::optional<std::string> answers[] = {std::nullopt, folder.hostPath("missing.mpl")};
+  runWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.AppendEntry(u"\\mods\\one.mod");
+    dialog.AppendEntry(u"\\mods\\two.xm");
+    dialog.m_list.SetCurSel(1);
+    setKeeping(window);
+    ASSERT_EQ(bytesOf(folder.path() / "kept.mpl"), kept);
+    for (const std::optional<std::string>& answer : answers) {
+      SCOPED_TRACE(answer.value_or("cancelled"));
+      windows.answerNextFileDialog(answer);
+      test_support::tapCell(dialog, window, StripCell::Open);
+      EXPECT_EQ(shownEntries(dialog), (std::vector<std::u16string>{u"one.mod", u"two.xm"}));
+      EXPECT_EQ(dialog.m_list.GetCurSel(), 1);
+      EXPECT_EQ(bytesOf(folder.path() / "kept.mpl"), kept);
+      EXPECT_EQ(store.settings->selection, 1);
+    }
+    window.pressCloseButton();
+  });
+  EXPECT_EQ(bytesOf(folder.path() / "kept.mpl"), kept) << "the window's end kept another list";
+  EXPECT_EQ(windows.messages, (std::vector<std::u16string>{u"Can't open load file"}));
+}
+
 TEST_F(KeepingFixture, TurnedOffTheKeptFilesAreForgotten) {
   runWindow([&](CMainDlg&, HeadlessDialog& window) {
     setKeeping(window);

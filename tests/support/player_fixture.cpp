@@ -6,6 +6,7 @@
 
 #include "app/resource_ids.h"
 #include "player/playback.h"
+#include "settings/buffer_settings.h"
 #include "support/library_shutdown.h"
 
 namespace player_test {
@@ -40,7 +41,7 @@ void PlayerFixture::runMainWindow(const test_support::MainWindowBody& body) {
 
 void PlayerFixture::playOnePeriod() {
   output.completeAll();
-  windows.advance(static_cast<unsigned>(PlaybackTimerPeriod()));
+  windows.advance(static_cast<unsigned>(PlaybackTimerPeriod(BufferSettings)));
 }
 
 std::u16string PlayerFixture::informationText(platform::HeadlessDialog& window) const {
