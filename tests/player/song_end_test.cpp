@@ -373,7 +373,7 @@ TEST_P(SongEndAfterATimedSeek, EndsAtTheSongsEnd) {
     EXPECT_TRUE(std::is_sorted(played.positions.begin(), played.positions.end()))
         << "went back to position " << played.positions.back();
     EXPECT_EQ(played.positions.back(), 5);
-    const std::int64_t periodUs = std::int64_t{PlaybackTimerPeriod()} * 1000;
+    const std::int64_t periodUs = std::int64_t{PlaybackTimerPeriod(BufferSettings)} * 1000;
     EXPECT_LE(heardUs, timing.lengthUs);
     EXPECT_GE(heardUs, timing.lengthUs - 2 * periodUs) << "ended early";
   });

@@ -44,7 +44,8 @@ int main(int argc, char* argv[]) {
   Decisions decisions;
   lengths.addObserver(decisions);
   Unwatched window;
-  Playback playback(window);
+  const LibrarySettings settings{.buffer = {defaultBufferMs, defaultRefillPercent}, .sound = defaultSoundSettings};
+  Playback playback(window, settings, false);
   playback.setClearance(&lengths);
   for (int i = 2; i < argc; ++i) {
     const std::string file = argv[i];
@@ -53,7 +54,7 @@ int main(int argc, char* argv[]) {
     if (lengths.readyToPlay(file) == ModuleClearance::Readiness::Measuring) {
       while (decisions.decided.count(file) == 0) application.processEvents(QEventLoop::WaitForMoreEvents);
     }
-    playback.play(file.c_str(), u"");
+    playback.play(file.c_str(), u"", settings);
     std::printf("%s %s\n", playback.module() ? "loaded" : "refused", file.c_str());
     playback.stopAndRewind();
   }
