@@ -23,7 +23,7 @@ test_packages=(
   clang libclang-rt-14-dev  # the fuzz target
   clang-format  # make test checks the format of the sources
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
-  xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
+  xvfb xdotool x11-apps x11-utils imagemagick libx11-dev  # the real-window tests (x11-utils: xprop)
   playerctl  # a media-controls client of its own, for the media player interface
   tecnoballz-data bomberclone-data biniax2-data  # real modules for the tests (MOD; XM; IT)
   valgrind  # the crafted modules and the damaged corpus under memcheck

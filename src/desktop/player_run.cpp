@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/main_app.h"
+#include "desktop/desktop_identity.h"
 #include "desktop/hand_over_queue.h"
 #include "desktop/kept_state_files.h"
 #include "desktop/measuring_helper.h"
@@ -53,6 +54,7 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
     presence.mediaPlayer->publish();
   }
 
+  introduceToDesktop(windows);
   const platform::ScopedWindowSystem installedWindows(windows);
   // Torn down before static destruction: closing the device and shutting SDL
   // down then means SDL's audio thread never meets freed state.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QIcon>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +77,13 @@ class QtWindowSystem : public WindowSystem {
   // modal loop of dialog has started.
   void announceWhenShown(QDialog& dialog, ShownKind kind, int templateId, DialogPeer* peer);
 
+  // Pictures drawn for the desktop, at the sizes its docks and switchers ask
+  // for, that a window's icon takes instead of the resource's own images.
+  void setIconPictures(int iconId, QIcon pictures);
+  const QIcon* iconPictures(int iconId) const;
+
  private:
+  std::map<int, QIcon> iconPictures_;
   std::chrono::steady_clock::time_point start_;
   ShownHook shownHook_;
   std::deque<ShownHook> queuedActions_;
