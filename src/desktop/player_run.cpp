@@ -15,6 +15,7 @@
 #include "desktop/song_lengths.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
+#include "settings/kept_state.h"
 #include "settings/playback_settings.h"
 
 namespace desktop {
@@ -55,6 +56,7 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows)
   }
 
   introduceToDesktop(windows);
+  windows.setFileDialogHistoryKept([] { return Keeping.listAndSettings; });
   const platform::ScopedWindowSystem installedWindows(windows);
   // Torn down before static destruction: closing the device and shutting SDL
   // down then means SDL's audio thread never meets freed state.
