@@ -11,6 +11,7 @@
 #include "app/strip_cells.h"
 #include "desktop/mpris_adaptors.h"
 #include "desktop/mpris_metadata.h"
+#include "desktop/mpris_properties.h"
 
 namespace desktop {
 namespace {
@@ -32,6 +33,7 @@ MprisService::MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQu
     : bus_(bus), app_(app), handOvers_(handOvers) {
   new MprisRootAdaptor(*this);
   player_ = new MprisPlayerAdaptor(*this);
+  new MprisPropertiesAdaptor(*this);
   app_.m_mediaControls = this;
   told_ = now();
   connect(&listWatch_, &QTimer::timeout, this, [this] { refresh(); });
