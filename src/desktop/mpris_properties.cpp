@@ -4,6 +4,7 @@
 #include <QDBusContext>
 #include <QDBusMetaType>
 #include <QMetaProperty>
+#include <optional>
 
 namespace desktop {
 namespace {
@@ -46,10 +47,8 @@ void MprisPropertiesAdaptor::refuse(QDBusError::ErrorType error, const QString& 
 }
 
 QDBusVariant MprisPropertiesAdaptor::Get(const QString& interfaceName, const QString& propertyName) {
-  for (QDBusAbstractAdaptor* adaptor : interfacesOf(*parent(), *this)) {
-    if (!interfaceName.isEmpty() && interfaceOf(*adaptor) != interfaceName) continue;
-    const int index = adaptor->metaObject()->indexOfProperty(propertyName.toLatin1().constData());
-    if (index >= 0) return QDBusVariant(adaptor->metaObject()->property(index).read(adaptor));
+  if (const std::optional<FoundProperty> found = findProperty(interfaceName, propertyName)) {
+    return QDBusVariant(found->property.read(found->adaptor));
   }
   refuse(QDBusError::UnknownProperty, QStringLiteral("No property %1 in %2").arg(propertyName, interfaceName));
   return {};
@@ -68,23 +67,30 @@ QVariantMap MprisPropertiesAdaptor::GetAll(const QString& interfaceName) {
 }
 
 void MprisPropertiesAdaptor::Set(const QString& interfaceName, const QString& propertyName, const QDBusVariant& value) {
+  const std::optional<FoundProperty> found = findProperty(interfaceName, propertyName);
+  const QString given = signatureOf(value.variant());
+  if (!found) {
+    refuse(QDBusError::UnknownProperty, QStringLiteral("No property %1 in %2").arg(propertyName, interfaceName));
+  } else if (!found->property.isWritable()) {
+    refuse(QDBusError::PropertyReadOnly, QStringLiteral("%1 is read-only").arg(propertyName));
+  } else if (const QString wanted = QString::fromLatin1(QDBusMetaType::typeToSignature(found->property.metaType()));
+             given != wanted) {
+    refuse(QDBusError::InvalidArgs,
+           QStringLiteral("%1 takes a value of type %2, not %3").arg(propertyName, wanted, given));
+  } else {
+    found->property.write(found->adaptor, value.variant());
+  }
+}
+
+// With no interface named, the first interface that has the property.
+std::optional<MprisPropertiesAdaptor::FoundProperty> MprisPropertiesAdaptor::findProperty(
+    const QString& interfaceName, const QString& propertyName) const {
   for (QDBusAbstractAdaptor* adaptor : interfacesOf(*parent(), *this)) {
     if (!interfaceName.isEmpty() && interfaceOf(*adaptor) != interfaceName) continue;
     const int index = adaptor->metaObject()->indexOfProperty(propertyName.toLatin1().constData());
-    if (index < 0) continue;
-    const QMetaProperty property = adaptor->metaObject()->property(index);
-    const QString wanted = QString::fromLatin1(QDBusMetaType::typeToSignature(property.metaType()));
-    if (!property.isWritable()) {
-      refuse(QDBusError::PropertyReadOnly, QStringLiteral("%1 is read-only").arg(propertyName));
-    } else if (signatureOf(value.variant()) != wanted) {
-      refuse(QDBusError::InvalidArgs, QStringLiteral("%1 takes a value of type %2, not %3")
-                                          .arg(propertyName, wanted, signatureOf(value.variant())));
-    } else {
-      property.write(adaptor, value.variant());
-    }
-    return;
+    if (index >= 0) return FoundProperty{adaptor, adaptor->metaObject()->property(index)};
   }
-  refuse(QDBusError::UnknownProperty, QStringLiteral("No property %1 in %2").arg(propertyName, interfaceName));
+  return std::nullopt;
 }
 
 }  // namespace desktop

@@ -3,8 +3,10 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusError>
 #include <QDBusVariant>
+#include <QMetaProperty>
 #include <QString>
 #include <QVariantMap>
+#include <optional>
 
 namespace desktop {
 
@@ -29,6 +31,12 @@ class MprisPropertiesAdaptor : public QDBusAbstractAdaptor {
   void Set(const QString& interfaceName, const QString& propertyName, const QDBusVariant& value);
 
  private:
+  struct FoundProperty {
+    QDBusAbstractAdaptor* adaptor;
+    QMetaProperty property;
+  };
+
+  std::optional<FoundProperty> findProperty(const QString& interfaceName, const QString& propertyName) const;
   void refuse(QDBusError::ErrorType error, const QString& why) const;
 };
 
