@@ -24,7 +24,7 @@ test_packages=(
   clang  # the fuzz target, with the sanitizer runtime of its version (below)
   clang-format  # make test checks the format of the sources, with clang-format 14 where it is shipped
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
-  xvfb xdotool x11-apps imagemagick libx11-dev  # the real-window test
+  xvfb xdotool x11-apps x11-utils imagemagick libx11-dev  # the real-window tests (x11-utils: xprop)
   playerctl  # a media-controls client of its own, for the media player interface
   tecnoballz-data bomberclone-data biniax2-data  # real modules for the tests (MOD; XM; IT)
   valgrind  # the crafted modules and the damaged corpus under memcheck; the tick's instruction counts

@@ -89,6 +89,9 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver, private Clea
   void RestoreKeptState();
   void KeepListAndSettings();  // nothing unless keeping is on
   void SetKeeping(bool keep);
+  // What keeps the list and settings from being written, told the first time
+  // of a run only: on standard error, and in a message in the window.
+  void TellKeepingFault(const std::u16string& text);
 
   // Puts the song's positions on the position slider and its name and sample
   // count in the information text; with no song, the slider goes to 0 and
@@ -110,6 +113,7 @@ class CMainDlg : public platform::Dialog, private PlaybackObserver, private Clea
   ModuleClearance* m_clearance = nullptr;            // not owned; when set, only the files it clears play
   PlayListEntryObserver* m_entryObserver = nullptr;  // not owned; told of every entry added when set
   KeptStateStore* m_keptState = nullptr;             // not owned; where the list and settings are kept when set
+  bool m_keepingFaultTold = false;
 
  protected:
   void DoDataExchange(platform::DataExchange& exchange) override;

@@ -73,6 +73,19 @@ CommandLineResult endAtOnce(int exitStatus, const QString& standardOutput, const
 
 }  // namespace
 
+bool windowSystemAtHand(const QStringList& arguments, const QProcessEnvironment& environment) {
+  const auto isSet = [&environment](const QString& name) { return !environment.value(name).isEmpty(); };
+  if (isSet(QStringLiteral("DISPLAY")) || isSet(QStringLiteral("WAYLAND_DISPLAY")) ||
+      isSet(QStringLiteral("QT_QPA_PLATFORM"))) {
+    return true;
+  }
+  for (qsizetype index = 1; index + 1 < arguments.size() && arguments[index] != u"--"; ++index) {
+    const QStringView name = optionName(arguments[index]);
+    if (name == u"platform" || name == u"display") return true;
+  }
+  return false;
+}
+
 // Qt's own help and version options would also offer --help-all, and print
 // only through Qt's exiting process(); these texts are the program's alone.
 // Qt's own options are passed over here: Qt reads them itself.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -34,6 +35,15 @@ inline constexpr int usageErrorStatus = 2;
 // Reads the program's arguments, the program's name first, as QCoreApplication::arguments() gives them.
 // Qt's own options (-platform NAME, -display NAME, -style NAME, ...) are left to Qt.
 CommandLineResult parseCommandLine(const QStringList& arguments);
+
+// Whether Qt has a window system to start: a display to reach (DISPLAY,
+// WAYLAND_DISPLAY, -display) or a platform the user names (QT_QPA_PLATFORM,
+// -platform), which Qt then answers for. Without one Qt would abort.
+bool windowSystemAtHand(const QStringList& arguments, const QProcessEnvironment& environment);
+
+// Said on standard error when there is none, before ending with status 1.
+inline constexpr char noDisplayMessage[] =
+    "loomtune: no display found: neither X11 (DISPLAY) nor Wayland (WAYLAND_DISPLAY).\n";
 
 // The files with relative names taken from the working directory. Names are
 // only joined, never tidied: "a/../b" stays as the system will follow it.

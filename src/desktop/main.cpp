@@ -2,6 +2,7 @@
 // the player on Qt's widgets with SDL's sound.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 #include <cstdio>
 
 #include "app/program_resources.h"
@@ -23,11 +24,17 @@ int main(int argc, char* argv[]) {
   // The program's options are read before Qt's window system starts, so that
   // the help, the version and a wrong option need no display.
   desktop::CommandLineResult commandLine;
+  bool windowSystem = false;
   {
     const QCoreApplication withoutWindows(argc, argv);
     commandLine = desktop::parseCommandLine(QCoreApplication::arguments());
+    windowSystem = desktop::windowSystemAtHand(QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
   }
   if (!commandLine.run) return printAndEnd(commandLine);
+  if (!windowSystem) {
+    std::fputs(desktop::noDisplayMessage, stderr);
+    return 1;
+  }
   QApplication application(argc, argv);
   platform::QtWindowSystem windows(programResources());
   return desktop::runPlayer(*commandLine.run, windows);

@@ -13,6 +13,7 @@
 #include "desktop/main_window_access.h"
 #include "desktop/mpris_adaptors.h"
 #include "desktop/mpris_metadata.h"
+#include "desktop/mpris_properties.h"
 
 namespace desktop {
 namespace {
@@ -34,6 +35,7 @@ MprisService::MprisService(const QDBusConnection& bus, CMainApp& app, HandOverQu
     : bus_(bus), app_(app), handOvers_(handOvers), artUrl_(installedIconUrl(QCoreApplication::applicationDirPath())) {
   new MprisRootAdaptor(*this);
   player_ = new MprisPlayerAdaptor(*this);
+  new MprisPropertiesAdaptor(*this);
   app_.m_mediaControls = this;
   told_ = now();
   connect(&listWatch_, &QTimer::timeout, this, [this] { refresh(); });

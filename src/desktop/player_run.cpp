@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/main_app.h"
+#include "desktop/desktop_identity.h"
 #include "desktop/hand_over_queue.h"
 #include "desktop/kept_state_files.h"
 #include "desktop/measuring_helper.h"
@@ -15,6 +16,7 @@
 #include "platform/audio/sdl_backend_choice.h"
 #include "platform/audio/sdl_wave_output.h"
 #include "platform/qt/qt_window_system.h"
+#include "settings/kept_state.h"
 #include "settings/playback_settings.h"
 
 namespace desktop {
@@ -56,6 +58,8 @@ int runPlayer(const CommandLine& commandLine, platform::QtWindowSystem& windows,
     presence.mediaPlayer->publish();
   }
 
+  introduceToDesktop(windows);
+  windows.setFileDialogHistoryKept([] { return Keeping.listAndSettings; });
   const platform::ScopedWindowSystem installedWindows(windows);
   // Torn down before static destruction: closing the device and shutting SDL
   // down then means SDL's audio thread never meets freed state.

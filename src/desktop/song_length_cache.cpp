@@ -1,6 +1,8 @@
 #include "desktop/song_length_cache.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,13 +12,34 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 
 namespace desktop {
 namespace {
 
-// Enough for every list a user keeps, small enough to read at every start.
-constexpr std::size_t recordsKept = 2000;
-constexpr qint64 largestCacheBytes = 64 * 1024 * 1024;
+// The file's bytes when it is a regular file of at most the largest size.
+std::optional<QByteArray> savedBytes(const QString& fileName) {
+  const int descriptor =
+      ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status;
+  std::optional<QByteArray> bytes;
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      status.st_size <= SongLengthCache::largestFileBytes) {
+    bytes.emplace(static_cast<qsizetype>(status.st_size), '\0');
+    qsizetype filled = 0;
+    while (filled < bytes->size()) {
+      const ssize_t count =
+          ::read(descriptor, bytes->data() + filled, static_cast<std::size_t>(bytes->size() - filled));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      filled += count;
+    }
+    bytes->truncate(filled);
+  }
+  ::close(descriptor);
+  return bytes;
+}
 
 // JSON numbers are doubles: exact up to 2^53, far beyond any size, time or length here.
 bool isWholeNumber(const QJsonValue& value) {
@@ -99,25 +122,42 @@ void SongLengthCache::store(const FileStamp& file, const SongTiming& timing, con
 }
 
 bool SongLengthCache::save() const {
-  std::vector<const Record*> inOrder;
-  for (const auto& [path, record] : records_) inOrder.push_back(&record);
-  std::sort(inOrder.begin(), inOrder.end(), [](const Record* a, const Record* b) { return a->stored < b->stored; });
-  QJsonArray songs;
-  for (const Record* record : inOrder) songs.append(recordObject(record->file, record->timing, record->digest));
+  std::vector<const Record*> newestFirst;
+  for (const auto& [path, record] : records_) newestFirst.push_back(&record);
+  std::sort(newestFirst.begin(), newestFirst.end(),
+            [](const Record* a, const Record* b) { return a->stored > b->stored; });
+  // Each record takes its own bytes and a comma; the rest is the frame around them.
+  std::int64_t bytes = static_cast<std::int64_t>(sizeof R"({"songs":[]})");
+  std::vector<QByteArray> kept;
+  for (const Record* record : newestFirst) {
+    QByteArray text = QJsonDocument(recordObject(record->file, record->timing, record->digest)).toJson(QJsonDocument::Compact);
+    bytes += text.size() + 1;
+    if (bytes > largestFileBytes) break;
+    kept.push_back(std::move(text));
+  }
+  QByteArray document = QByteArrayLiteral(R"({"songs":[)");
+  for (auto record = kept.rbegin(); record != kept.rend(); ++record) {
+    if (record != kept.rbegin()) document += ',';
+    document += *record;
+  }
+  document += "]}";
   if (!QDir().mkpath(QFileInfo(fileName_).absolutePath())) return false;
+  if (QFileInfo(fileName_).isSymLink()) QFile::remove(fileName_);
   QSaveFile file(fileName_);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(QJsonDocument(QJsonObject{{QStringLiteral("songs"), songs}}).toJson(QJsonDocument::Compact));
+  file.write(document);
   return file.commit();
 }
 
-// In the file the oldest come first, so that stored counts on from them.
+// In the file the oldest come first, so that stored counts on from them; only
+// the newest that are kept are taken.
 void SongLengthCache::load() {
-  QFile file(fileName_);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > largestCacheBytes) return;
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-  for (const QJsonValue value : document.object().value(QStringLiteral("songs")).toArray()) {
-    const QJsonObject record = value.toObject();
+  const std::optional<QByteArray> bytes = savedBytes(fileName_);
+  if (!bytes) return;
+  const QJsonArray songs = QJsonDocument::fromJson(*bytes).object().value(QStringLiteral("songs")).toArray();
+  for (qsizetype index = std::max<qsizetype>(0, songs.size() - static_cast<qsizetype>(recordsKept));
+       index < songs.size(); ++index) {
+    const QJsonObject record = songs[index].toObject();
     const std::optional<FileStamp> stamp = fileOf(record);
     const std::optional<SongTiming> timing = timingOf(record);
     if (stamp && timing) store(*stamp, *timing, recordedDigest(record));

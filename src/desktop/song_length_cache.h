@@ -32,6 +32,13 @@ QString songLengthCacheFile();
 // record, counts as that much not measured.
 class SongLengthCache {
  public:
+  // The newest records kept, enough for every list a user keeps; and the
+  // largest file read or written, so that every start reads it quickly.
+  static constexpr std::size_t recordsKept = 2000;
+  static constexpr std::int64_t largestFileBytes = 4 * 1024 * 1024;
+
+  // Reads only a regular file at fileName itself, not through a link, and one
+  // no larger than a saved cache; a FIFO or a device is never waited on.
   explicit SongLengthCache(QString fileName);
 
   std::optional<SongTiming> find(const FileStamp& file) const;
@@ -40,7 +47,9 @@ class SongLengthCache {
   void store(const FileStamp& file, const SongTiming& timing, const std::string& digest);
   void forget(const std::string& hostFileName);
   // Writes the file whole beside its place and then puts it there, so that a
-  // save cut short leaves the old cache. False when it could not be written.
+  // save cut short leaves the old cache; a link in its place is replaced, not
+  // followed. The oldest records are left out where the newest fill the
+  // largest file. False when it could not be written.
   bool save() const;
 
  private:

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_dlg.h"
@@ -9,6 +11,7 @@
 #include "platform/system/folders.h"
 #include "platform/system/paths.h"
 #include "platform/system/text_format.h"
+#include "platform/window/message_box.h"
 #include "playlist/play_list_reader.h"
 #include "playlist/play_list_record.h"
 #include "settings/kept_state.h"
@@ -87,13 +90,23 @@ void CMainDlg::KeepListAndSettings() {
     ++kept;
   }
   if (!file.Close() || !written) {
-    m_keptState->tell(
+    TellKeepingFault(
         platform::formatText(u"the play list cannot be kept in %S.", platform::hostPath(listPath).c_str()));
     return;
   }
   if (!m_keptState->writeSettings({.buffer = BufferSettings, .sound = SoundSettings, .selection = selection})) {
-    m_keptState->tell(u"the settings cannot be kept.");
+    TellKeepingFault(u"the settings cannot be kept.");
   }
+}
+
+// Every change of the list or a setting meets the same fault again.
+void CMainDlg::TellKeepingFault(const std::u16string& text) {
+  if (std::exchange(m_keepingFaultTold, true)) return;
+  m_keptState->tell(text);
+  std::u16string sentence = text;
+  sentence[0] = static_cast<char16_t>(std::toupper(sentence[0]));
+  platform::MessageBox(u"Can't keep the list and settings:\n" + sentence +
+                       u"\nChanges made from now on may not be kept either.");
 }
 
 void CMainDlg::SetKeeping(bool keep) {

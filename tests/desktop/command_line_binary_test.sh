@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The real loomtune at the shell: --help, --version and unknown options end it at once,
 # with their texts on the right stream and the statuses command-line tools use, with a
-# display and without one; Qt's own options go to Qt.
-# Usage: command_line_binary_test.sh LOOMTUNE
+# display and without one; Qt's own options go to Qt. Without any display a
+# start says so and ends, unless the user names a platform such as offscreen.
+# Usage: command_line_binary_test.sh LOOMTUNE REAL_SONG
 set -euo pipefail
 
 loomtune=$1
+song=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Qt warns on standard error when it has no runtime folder.
@@ -67,6 +69,37 @@ run_without_display --separation 150 song.mod
 grep -q "^The separation must be a whole number from 0 to 100, not '150'" "$work/err" ||
   fail "--separation 150 does not say why: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "--separation 150 wrote to standard output: $(cat "$work/out")"
+
+# A start with neither X11 nor Wayland says so in one line and ends with 1, where
+# Qt alone would abort.
+run_without_display "$song"
+[ "$status" -eq 1 ] || fail "a start without a display ended with $status: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "loomtune: no display found: neither X11 (DISPLAY) nor Wayland (WAYLAND_DISPLAY)." ] ||
+  fail "a start without a display said: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "a start without a display wrote to standard output: $(cat "$work/out")"
+
+# A platform the user names still starts the window without a display: it
+# measures the song it was given, into a cache of the test's own.
+cache=$work/cache/loomtune/song-lengths.json
+for platform in "QT_QPA_PLATFORM=offscreen" "-platform offscreen"; do
+  rm -rf "$work/cache"
+  if [ "$platform" = "QT_QPA_PLATFORM=offscreen" ]; then
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME=$work/cache \
+      "$loomtune" "$song" >"$work/out" 2>"$work/err" &
+  else
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= XDG_CACHE_HOME=$work/cache \
+      "$loomtune" -platform offscreen "$song" >"$work/out" 2>"$work/err" &
+  fi
+  player=$!
+  for _ in $(seq 300); do
+    grep -qF "\"$song\"" "$cache" 2>/dev/null && break
+    kill -0 "$player" 2>/dev/null || break
+    sleep 0.1
+  done
+  measured=$(grep -cF "\"$song\"" "$cache" 2>/dev/null || true)
+  kill "$player" 2>/dev/null && wait "$player" || true
+  [ "$measured" = 1 ] || fail "with $platform and no display the window did not run: $(cat "$work/err")"
+done
 
 # Qt's own option reaches Qt, which names the platform it cannot find, and is
 # no unknown option of the program's.

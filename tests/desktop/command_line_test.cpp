@@ -8,6 +8,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -209,5 +211,46 @@ TEST(CommandLine, ASeparationWithoutItsNumberIsAUsageError) {
   EXPECT_TRUE(result.standardError.contains(QStringLiteral("Missing value after '--separation'")))
       << result.standardError.toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+struct WindowSystemCase {
+  const char* name;
+  std::vector<std::pair<QString, QString>> environment;
+  QStringList options;
+  bool atHand;
+};
+
+void PrintTo(const WindowSystemCase& windowCase, std::ostream* out) { *out << windowCase.name; }
+
+class WindowSystem : public ::testing::TestWithParam<WindowSystemCase> {};
+
+TEST_P(WindowSystem, IsAtHandWithADisplayOrAPlatformTheUserNames) {
+  QProcessEnvironment environment;
+  for (const auto& [name, value] : GetParam().environment) environment.insert(name, value);
+  EXPECT_EQ(desktop::windowSystemAtHand(withProgramName(GetParam().options), environment), GetParam().atHand);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, WindowSystem,
+    ::testing::Values(WindowSystemCase{"nothing", {}, {"song.mod"}, false},
+                      WindowSystemCase{"empty variables",
+                                       {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}},
+                                       {},
+                                       false},
+                      WindowSystemCase{"X11", {{"DISPLAY", ":0"}}, {}, true},
+                      WindowSystemCase{"Wayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, true},
+                      WindowSystemCase{"a platform in the environment", {{"QT_QPA_PLATFORM", "offscreen"}}, {}, true},
+                      WindowSystemCase{"a platform option", {}, {"-platform", "offscreen", "song.mod"}, true},
+                      WindowSystemCase{"a display option", {}, {"--display", ":1"}, true},
+                      WindowSystemCase{"files named like the option", {}, {"--", "-platform", "offscreen"}, false},
+                      WindowSystemCase{"the option without its value", {}, {"-platform"}, false}),
+    [](const auto& testParam) {
+      std::string name = testParam.param.name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
 
 }  // namespace

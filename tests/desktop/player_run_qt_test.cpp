@@ -7,11 +7,14 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -45,6 +48,7 @@ struct Outcome {
   QString played;  // the name of the song shown as started; empty when none
   bool repeat = false;
   std::vector<QString> messages;
+  QList<QSize> iconSizes;  // of the main window's icon
 };
 
 const QString songNamePrefix = QStringLiteral("Module name: ");
@@ -68,6 +72,7 @@ void lookWhenSettled(const ShownDialog& window, Outcome& outcome, const QDeadlin
   outcome.selected = list && !list->selectedItems().isEmpty() ? list->row(list->selectedItems().front()) : -1;
   if (shown.startsWith(songNamePrefix)) outcome.played = shown.section(u'\n', 0, 0).mid(songNamePrefix.size());
   outcome.repeat = PlaybackSettings.repeat;
+  outcome.iconSizes = window.dialog.windowIcon().availableSizes();
   window.peer->end(platform::IDOK);
 }
 
@@ -193,6 +198,20 @@ TEST_F(PlayerRunTest, AbsoluteAndRelativeNamesOpenTheSameFile) {
   EXPECT_EQ(outcome.entries, (std::vector<QString>{"a.mod", "a.mod", "a.mod"}));
   EXPECT_EQ(outcome.played, "a.mod");
   EXPECT_TRUE(outcome.messages.empty());
+}
+
+// Docks and Wayland compositors find the window's desktop entry by this name,
+// and take the icon at the size they show.
+TEST_F(PlayerRunTest, TheWindowNamesItsDesktopEntryAndHasTheIconAtEveryThemeSize) {
+  const Outcome outcome = startWith({});
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "org.loomtune.Loomtune");
+  std::vector<int> sizes;
+  for (const QSize size : outcome.iconSizes) {
+    EXPECT_EQ(size.width(), size.height());
+    sizes.push_back(size.width());
+  }
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128, 256}));
 }
 
 }  // namespace

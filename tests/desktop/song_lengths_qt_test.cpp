@@ -8,15 +8,18 @@
 #include <QFile>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "desktop/song_lengths.h"
 #include "player/module_digest.h"
+#include "support/held_open_fifo.h"
 #include "support/module_writer.h"
 #include "support/oktalyzer_announcing.h"
 #include "support/temporary_folder.h"
@@ -224,6 +227,42 @@ TEST_F(SongLengthsTest, IgnoresADamagedCache) {
     EXPECT_NEAR(seconds(start()->timingOf(song)), 69.0, 1.0) << "the cache written again, after " << content;
   }
 }
+
+// In the cache's place: what a start must neither wait on nor read without end.
+enum class CachePlace { LinkToDevZero, HeldOpenFifo };
+
+const char* nameOf(CachePlace place) { return place == CachePlace::LinkToDevZero ? "LinkToDevZero" : "HeldOpenFifo"; }
+void PrintTo(CachePlace place, std::ostream* out) { *out << nameOf(place); }
+
+class CacheNoRegularFile : public SongLengthsTest, public ::testing::WithParamInterface<CachePlace> {};
+
+TEST_P(CacheNoRegularFile, IsPassedOverAndReplacedByTheNextSave) {
+  const std::string song = tecnoballzMusic + "high-score.mod";
+  std::filesystem::create_directories(std::filesystem::path(cacheFile).parent_path());
+  std::optional<HeldOpenFifo> fifo;
+  if (GetParam() == CachePlace::LinkToDevZero) {
+    std::filesystem::create_symlink("/dev/zero", cacheFile);
+  } else {
+    fifo.emplace(cacheFile);
+    ASSERT_TRUE(fifo->held());
+  }
+  const auto began = std::chrono::steady_clock::now();
+  auto lengths = start();
+  // The FIFO's writer lets go after a minute: a start that waited on it ends by then.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(30)) << "the start waited on the cache";
+  EXPECT_FALSE(lengths->timingOf(song));
+  lengths->entryAdded(song);
+  ASSERT_TRUE(waitUntilTold(1));
+  ASSERT_TRUE(waitUntilIdle(*lengths));
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(cacheFile)));
+  EXPECT_NEAR(seconds(start()->timingOf(song)), 69.0, 1.0) << "the cache saved in its place is not read";
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/zero")) << "the save went through the link";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, CacheNoRegularFile,
+                         ::testing::Values(CachePlace::LinkToDevZero, CachePlace::HeldOpenFifo), [](const auto& place) {
+                           return place.param == CachePlace::LinkToDevZero ? "LinkToDevZero" : "HeldOpenFifo";
+                         });
 
 TEST_F(SongLengthsTest, EndingKillsTheMeasurementUnderWay) {
   const std::string file = folder.hostPath("long.mod");

@@ -131,6 +131,24 @@ half=$(level_of_last_second)
 awk -v l="$loud" -v h="$half" 'BEGIN { r = h / l; exit !(r > 0.45 && r < 0.55) }' ||
   fail "volume 0.5 took the level from $loud to $half"
 
+# A value of another type than the property's is refused as such, and changes nothing;
+# a property that is only read refuses a write.
+set_property() {
+  gdbus call --session --timeout 10 --dest org.mpris.MediaPlayer2.loomtune --object-path /org/mpris/MediaPlayer2 \
+    --method org.freedesktop.DBus.Properties.Set org.mpris.MediaPlayer2.Player "$1" "$2" 2>&1 || true
+}
+for wrong in "<'loud'>" "<'0.9'>" "<true>" "<int32 1>" "<[0.9]>"; do
+  answer=$(set_property Volume "$wrong")
+  [[ "$answer" == *org.freedesktop.DBus.Error.InvalidArgs* ]] || fail "Volume set to $wrong answered: $answer"
+done
+[ "$(control volume)" = "0.500000" ] || fail "a refused Volume changed it to $(control volume)"
+answer=$(set_property PlaybackStatus "<'Paused'>")
+[[ "$answer" == *org.freedesktop.DBus.Error.PropertyReadOnly* ]] || fail "PlaybackStatus set answered: $answer"
+answer=$(set_property Volume "<0.25>")
+[ "$answer" = "()" ] || fail "Volume set to 0.25 answered: $answer"
+wait_until 10 property_is Volume 0.25 || fail "Volume 0.25 reads $(property Volume)"
+control volume 0.5
+
 # Pause holds the position while time passes; play goes on from there.
 control pause
 wait_until 10 status_is Paused || fail "pause did not hold: $(control status)"

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -183,6 +184,44 @@ TEST_P(QtSaveChooser, AddsTheSuffixAndPromptsOnlyWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(Save, QtSaveChooser,
                          testing::Values(SaveCase{"Prompt", true, true}, SaveCase{"NoPrompt", false, false}),
                          [](const auto& testParam) { return testParam.param.name; });
+
+// Qt's file dialogs keep the folders they showed in Qt's own settings file,
+// $XDG_CONFIG_HOME/QtProject.conf; here a configuration folder of the test's own.
+class QtFileDialogHistory : public QtFileChooser, public testing::WithParamInterface<bool> {
+ protected:
+  QtFileDialogHistory() : userConfiguration_(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", configuration.path().toLocal8Bit());
+  }
+  ~QtFileDialogHistory() override { qputenv("XDG_CONFIG_HOME", userConfiguration_); }
+
+  QTemporaryDir configuration;
+
+ private:
+  QByteArray userConfiguration_;
+};
+
+TEST_P(QtFileDialogHistory, GoesFromDialogToDialogAndIntoQtsFileOnlyWhenKept) {
+  const bool kept = GetParam();
+  system.setFileDialogHistoryKept([kept] { return kept; });
+  const QString songs = folder.filePath(QStringLiteral("songs"));
+  ASSERT_TRUE(QDir().mkpath(songs));
+  thenFileDialog([&](QFileDialog& dialog) {
+    dialog.setDirectory(songs);
+    dialog.reject();
+  });
+  EXPECT_EQ(system.chooseFile(FileChooserRequest{}), std::nullopt);
+  QString openedIn;
+  thenFileDialog([&](QFileDialog& dialog) {
+    openedIn = dialog.directory().absolutePath();
+    dialog.reject();
+  });
+  EXPECT_EQ(system.chooseFile(FileChooserRequest{}), std::nullopt);
+  EXPECT_EQ(openedIn.toStdString(), QDir(songs).absolutePath().toStdString()) << "the next dialog forgot the folder";
+  EXPECT_EQ(QFileInfo::exists(configuration.filePath(QStringLiteral("QtProject.conf"))), kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keeping, QtFileDialogHistory, testing::Bool(),
+                         [](const auto& kept) { return kept.param ? "Kept" : "NotKept"; });
 
 TEST_F(QtFileChooser, RefusedPathIsExplainedAndTheDialogShownAgain) {
   const QString backslash = touch(QStringLiteral("a\\b.mod"));

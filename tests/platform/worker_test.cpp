@@ -6,6 +6,7 @@
 #include <QTest>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,9 +92,26 @@ TEST(ThreadWorker, RunsOnAThreadOfItsOwnWhenWokenAndEveryPeriod) {
     worker.setPeriod(5);
     EXPECT_TRUE(QTest::qWaitFor([&] { return runs.load() >= 4; }, 5000)) << "the period did not run it";
   }
-  const int ended = runs.load();
   EXPECT_TRUE(elsewhere) << "the task ran on the caller's thread";
-  EXPECT_EQ(runs.load(), ended) << "the task ran after the worker ended";
+}
+
+// The end is released while a run is held half way; the run then takes a
+// while to finish, so that an end that did not wait for it is seen.
+TEST(ThreadWorker, EndingWaitsForTheRunUnderWay) {
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> released{false};
+  auto worker = std::make_unique<platform::ThreadWorker>([&] {
+    ++started;
+    while (!released) std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i) std::this_thread::yield();
+    ++finished;
+  });
+  worker->wake();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return started.load() == 1; }, 5000)) << "a wake did not run the task";
+  released = true;
+  worker.reset();
+  EXPECT_EQ(finished.load(), started.load()) << "the worker ended with a run still under way";
 }
 
 TEST(QtPost, ATaskPostedFromAnotherThreadRunsOnTheWindowThreadsLoop) {

@@ -3,6 +3,7 @@
 #include "settings/kept_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "settings/sound_settings.h"
 #include "support/headless_main_window.h"
 #include "support/temporary_folder.h"
+#include "support/unprivileged_user.h"
 
 namespace {
 
@@ -300,6 +302,30 @@ TEST_F(KeepingFixture, AListThatCannotBeWrittenKeepsTheSettingsAsTheyWereAndSays
   EXPECT_EQ(store.writes, 0);
   ASSERT_EQ(store.told.size(), 1u);
   EXPECT_NE(store.told[0].find(u"the play list cannot be kept in"), std::u16string::npos);
+}
+
+// Each change meets the fault again; the user hears of it once.
+TEST_F(KeepingFixture, AFolderThatCannotBeWrittenIsToldOnceInTheWindowAndOnStandardError) {
+  const auto user = unprivilegedUser();
+  if (!user) GTEST_SKIP() << "there is no user nobody to keep as";
+  ASSERT_TRUE(giveTo(folder.path(), *user));
+  ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
+  runWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
+    dialog.AppendEntry(u"\\mods\\one.mod");
+    dialog.AppendEntry(u"\\mods\\two.xm");
+    dialog.m_list.SetCurSel(0);
+    const int code = exitCodeAs(*user, {}, [&] {
+      setKeeping(window);
+      test_support::tapCell(dialog, window, StripCell::ArrowDown);
+      windows.answerNextMenu(resource::interpolationItem);
+      window.rightClick({10, 10});
+      const bool toldOnce = store.told.size() == 1;
+      const bool shownOnce =
+          windows.messages.size() == 1 && windows.messages[0].starts_with(u"Can't keep the list and settings:\n");
+      return (toldOnce ? 0 : 1) | (shownOnce ? 0 : 2);
+    });
+    EXPECT_EQ(code, 0) << "1: not told once on standard error; 2: not shown once in the window";
+  });
 }
 
 }  // namespace

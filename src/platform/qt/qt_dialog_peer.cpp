@@ -119,6 +119,10 @@ void QtDialogPeer::centre() {
 }
 
 void QtDialogPeer::setIcon(int iconId, IconSize) {
+  if (const QIcon* pictures = system_.iconPictures(iconId)) {
+    dialog_->setWindowIcon(*pictures);
+    return;
+  }
   // One icon carries every size; the window system picks the big and the small one from it.
   const std::vector<XpmImage>* images = system_.resources().icon(iconId);
   if (!images) return;

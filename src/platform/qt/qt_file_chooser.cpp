@@ -1,6 +1,8 @@
 #include "platform/qt/qt_file_chooser.h"
 
 #include <QFileDialog>
+#include <QSettings>
+#include <QStandardPaths>
 
 #include "platform/qt/qt_paths.h"
 #include "platform/qt/qt_text.h"
@@ -36,6 +38,16 @@ void setUpDialog(QFileDialog& dialog, const FileChooserRequest& request) {
   if (!request.initialName.empty()) dialog.selectFile(hostForm(request.initialName));
 }
 
+// Qt's file dialogs read their history from Qt's settings file when they are
+// made and write it back when they end. Not kept, the file goes under a path
+// that can be neither read nor made, and the history passes from one dialog
+// to the next in memory.
+void pointQtSettings(bool kept) {
+  QSettings::setPath(
+      QSettings::NativeFormat, QSettings::UserScope,
+      kept ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) : QStringLiteral("/dev/null"));
+}
+
 }  // namespace
 
 QString qtPatterns(const std::u16string& patterns) {
@@ -67,14 +79,17 @@ std::optional<std::u16string> chooseFileWithQt(QtWindowSystem& system, const Fil
   // Declared first, as the dialog keeps using it to its end. The dialog asks for
   // icons only once its loop runs, so the provider is in place before the first.
   StatOnlyIconProvider icons;
+  pointQtSettings(system.fileDialogHistoryKept());
   QFileDialog dialog(owner);
   dialog.setIconProvider(&icons);
+  if (!system.fileDialogState().isEmpty()) dialog.restoreState(system.fileDialogState());
   setUpDialog(dialog, request);
   for (;;) {
     system.announceWhenShown(dialog, ShownKind::FileDialog, 0, nullptr);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    system.fileDialogState() = dialog.saveState();
     const QStringList picked = dialog.selectedFiles();
-    if (picked.isEmpty()) return std::nullopt;
+    if (!accepted || picked.isEmpty()) return std::nullopt;
     const PickedPath checked = checkPickedPath(picked.first(), request.maxPathLength);
     if (checked.programPath) return checked.programPath;
     system.messageBox(checked.refusal, u"Loomtune");

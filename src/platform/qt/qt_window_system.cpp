@@ -98,4 +98,11 @@ void QtWindowSystem::announceWhenShown(QDialog& dialog, ShownKind kind, int temp
   });
 }
 
+void QtWindowSystem::setIconPictures(int iconId, QIcon pictures) { iconPictures_[iconId] = std::move(pictures); }
+
+const QIcon* QtWindowSystem::iconPictures(int iconId) const {
+  const auto found = iconPictures_.find(iconId);
+  return found == iconPictures_.end() ? nullptr : &found->second;
+}
+
 }  // namespace platform

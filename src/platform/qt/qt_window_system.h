@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QIcon>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +78,23 @@ class QtWindowSystem : public WindowSystem {
   // modal loop of dialog has started.
   void announceWhenShown(QDialog& dialog, ShownKind kind, int templateId, DialogPeer* peer);
 
+  // Whether the file dialogs' history (the folders they showed last, their
+  // view) is kept across runs, in Qt's own settings file; asked as each file
+  // dialog opens. Unset or false, the history lives in memory for this run.
+  void setFileDialogHistoryKept(std::function<bool()> kept) { fileDialogHistoryKept_ = std::move(kept); }
+  bool fileDialogHistoryKept() const { return fileDialogHistoryKept_ && fileDialogHistoryKept_(); }
+  // The last file dialog's state, for the next one of this run.
+  QByteArray& fileDialogState() { return fileDialogState_; }
+
+  // Pictures drawn for the desktop, at the sizes its docks and switchers ask
+  // for, that a window's icon takes instead of the resource's own images.
+  void setIconPictures(int iconId, QIcon pictures);
+  const QIcon* iconPictures(int iconId) const;
+
  private:
+  std::map<int, QIcon> iconPictures_;
+  std::function<bool()> fileDialogHistoryKept_;
+  QByteArray fileDialogState_;
   std::chrono::steady_clock::time_point start_;
   ShownHook shownHook_;
   std::deque<ShownHook> queuedActions_;
