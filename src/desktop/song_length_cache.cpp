@@ -130,7 +130,8 @@ bool SongLengthCache::save() const {
   std::int64_t bytes = static_cast<std::int64_t>(sizeof R"({"songs":[]})");
   std::vector<QByteArray> kept;
   for (const Record* record : newestFirst) {
-    QByteArray text = QJsonDocument(recordObject(record->file, record->timing, record->digest)).toJson(QJsonDocument::Compact);
+    QByteArray text =
+        QJsonDocument(recordObject(record->file, record->timing, record->digest)).toJson(QJsonDocument::Compact);
     bytes += text.size() + 1;
     if (bytes > largestFileBytes) break;
     kept.push_back(std::move(text));

@@ -107,8 +107,8 @@ void SongLengths::entryAdded(const std::string& hostFileName) {
 
 ModuleClearance::Readiness SongLengths::readyToPlay(const std::string& hostFileName) {
   const std::optional<FileStamp> file = stampOf(hostFileName);
-  if (!file || helperMissing_ || brokeReader_.count(file->path) != 0 || unmeasurable_.count(keyOf(*file)) != 0)
-    return Readiness::Refused;
+  if (helperMissing_ || (file && brokeReader_.count(file->path) != 0)) return Readiness::Refused;
+  if (!file || unmeasurable_.count(keyOf(*file)) != 0) return Readiness::NoModule;
   if (clearedDigest(*file)) return Readiness::Cleared;
   measureFirst(*file);
   return Readiness::Measuring;

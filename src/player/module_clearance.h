@@ -21,7 +21,8 @@ class ModuleClearance {
   enum class Readiness {
     Cleared,    // read cleanly as the file is now
     Measuring,  // being read now, ahead of the other files; clearanceDecided follows
-    Refused,    // broke the reader, holds no module it plays, or cannot be read
+    Refused,    // broke the reader: never read in the player's process
+    NoModule,   // holds no module that the reader plays, or cannot be read: never loaded
   };
 
   virtual ~ModuleClearance() = default;

@@ -69,7 +69,10 @@ void Playback::removeObserver(PlaybackObserver& observer) { std::erase(observers
 // A file not cleared is not even read: the screening too stays away from what broke the helper.
 ModuleBytes Playback::clearedBytes(const char* fileName, RefusalReport report) const {
   if (!clearance_) return ReadModuleFile(fileName, report);
-  if (clearance_->readyToPlay(fileName) != ModuleClearance::Readiness::Cleared) return {};
+  const ModuleClearance::Readiness readiness = clearance_->readyToPlay(fileName);
+  // Read only for the screening to say why, where it can; the library gets none of it.
+  if (readiness == ModuleClearance::Readiness::NoModule) ReadModuleFile(fileName, report);
+  if (readiness != ModuleClearance::Readiness::Cleared) return {};
   ModuleBytes bytes = ReadModuleFile(fileName, report);
   if (!bytes.empty() && !clearance_->cleared(fileName, moduleDigest(bytes))) return {};
   return bytes;

@@ -112,8 +112,8 @@ TEST_F(MainWindowClearanceTest, AWaitingPlayIsDroppedWhenTheSelectionMovesOn) {
 
 struct Withheld {
   const char* name;
-  bool refused;          // by the clearance, before any byte is read
-  const char* digestOf;  // else: the bytes it cleared are those of this file
+  ModuleClearance::Readiness readiness;
+  const char* digestOf;  // when cleared: the bytes it cleared are those of this file
 };
 
 void PrintTo(const Withheld& withheld, std::ostream* out) { *out << withheld.name; }
@@ -121,22 +121,23 @@ void PrintTo(const Withheld& withheld, std::ostream* out) { *out << withheld.nam
 class WithheldFile : public MainWindowClearanceTest, public ::testing::WithParamInterface<Withheld> {};
 
 TEST_P(WithheldFile, NeverReachesTheLibrary) {
-  if (!GetParam().refused) {
-    clearance.readiness[firstSong] = ModuleClearance::Readiness::Cleared;
-    clearance.digests[firstSong] = digestOfFile(GetParam().digestOf);
-  }
+  clearance.readiness[firstSong] = GetParam().readiness;
+  if (GetParam().digestOf) clearance.digests[firstSong] = digestOfFile(GetParam().digestOf);
+  const bool cleared = GetParam().readiness == ModuleClearance::Readiness::Cleared;
   withWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     tapCell(dialog, window, StripCell::Play);
     EXPECT_FALSE(dialog.m_playback->playing());
     EXPECT_EQ(dialog.GetDlgItem(resource::informationText)->GetWindowText(), u"") << "a module was loaded";
-    EXPECT_EQ(clearance.checked.empty(), GetParam().refused) << "a refused file's bytes were read";
+    EXPECT_EQ(clearance.checked.empty(), !cleared) << "the bytes of a file not cleared were taken for loading";
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, WithheldFile,
-                         ::testing::Values(Withheld{"refused", true, ""},
-                                           Withheld{"other_bytes_than_those_cleared", false, secondSong}),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, WithheldFile,
+    ::testing::Values(Withheld{"refused", ModuleClearance::Readiness::Refused, nullptr},
+                      Withheld{"holding_no_module_the_reader_plays", ModuleClearance::Readiness::NoModule, nullptr},
+                      Withheld{"other_bytes_than_those_cleared", ModuleClearance::Readiness::Cleared, secondSong}),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(MainWindowClearanceTest, AFileThatBrokeTheReaderIsToldInTheWindowByItsEntry) {
   withWindow([&](CMainDlg&, HeadlessDialog&) {

@@ -21,6 +21,7 @@ FileStamp stampNumber(std::size_t number, std::size_t pathBytes) {
 }
 
 const SongTiming someTiming{.lengthUs = 84'000'000, .positionStartUs = {0, 2'000'000}};
+const std::string someDigest(64, 'a');
 
 class SongLengthCacheTest : public ::testing::Test {
  protected:
@@ -37,7 +38,8 @@ TEST_F(SongLengthCacheTest, ASaveKeepsTheNewestRecordsThatFitTheLargestFile) {
     const std::size_t stored = SongLengthCache::recordsKept + 50;
     {
       SongLengthCache cache(fileName());
-      for (std::size_t number = 0; number < stored; ++number) cache.store(stampNumber(number, pathBytes), someTiming);
+      for (std::size_t number = 0; number < stored; ++number)
+        cache.store(stampNumber(number, pathBytes), someTiming, someDigest);
       ASSERT_TRUE(cache.save());
     }
     EXPECT_LE(static_cast<std::int64_t>(std::filesystem::file_size(folder.path() / "song-lengths.json")),
@@ -60,7 +62,7 @@ TEST_F(SongLengthCacheTest, ASaveKeepsTheNewestRecordsThatFitTheLargestFile) {
 TEST_F(SongLengthCacheTest, AFileLargerThanASaveIsPassedOver) {
   {
     SongLengthCache cache(fileName());
-    cache.store(stampNumber(1, 20), someTiming);
+    cache.store(stampNumber(1, 20), someTiming, someDigest);
     ASSERT_TRUE(cache.save());
   }
   ASSERT_TRUE(SongLengthCache(fileName()).find(stampNumber(1, 20)));
@@ -75,13 +77,13 @@ TEST_F(SongLengthCacheTest, AFileLargerThanASaveIsPassedOver) {
 TEST_F(SongLengthCacheTest, ALinkToACacheIsNotFollowed) {
   {
     SongLengthCache cache(QString::fromStdString(folder.hostPath("elsewhere.json")));
-    cache.store(stampNumber(1, 20), someTiming);
+    cache.store(stampNumber(1, 20), someTiming, someDigest);
     ASSERT_TRUE(cache.save());
   }
   std::filesystem::create_symlink(folder.path() / "elsewhere.json", folder.path() / "song-lengths.json");
   SongLengthCache cache(fileName());
   EXPECT_FALSE(cache.find(stampNumber(1, 20)));
-  cache.store(stampNumber(2, 20), someTiming);
+  cache.store(stampNumber(2, 20), someTiming, someDigest);
   ASSERT_TRUE(cache.save());
   EXPECT_FALSE(std::filesystem::is_symlink(folder.path() / "song-lengths.json"));
   EXPECT_TRUE(SongLengthCache(QString::fromStdString(folder.hostPath("elsewhere.json"))).find(stampNumber(1, 20)))

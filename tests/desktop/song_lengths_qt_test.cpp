@@ -204,7 +204,7 @@ TEST_P(SongWithoutLength, GivesNoLengthAndLeavesNoProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Files, SongWithoutLength,
                          ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000,
-                                                    Readiness::Refused},
+                                                    Readiness::NoModule},
                                            NoLength{"longer_than_the_cap", test_support::protrackerFile(longSong()),
                                                     100, Readiness::Cleared}),
                          [](const auto& testParam) { return std::string(testParam.param.name); });

@@ -221,8 +221,9 @@ open_uri_flow() {
   mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$module_dir/first.mod" >/dev/null ||
     fail "OpenUri refused a file after the crafted one"
   expect_song "First song" Stopped 20
-  [ "$(grep -cF "not playing $crafted: " "$work/player.log")" -eq 2 ] ||
-    fail "the crafted file was not refused twice: $(cat "$work/player.log")"
+  # The second hand-over may come while the first still waits for the song reader, and takes its place.
+  [ "$(grep -cF "not playing $crafted: " "$work/player.log")" -ge 1 ] ||
+    fail "the crafted file was not refused: $(cat "$work/player.log")"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit after OpenUri"
   player_pid=
