@@ -193,6 +193,9 @@ hung_window_flow() {
   player_pid=
 }
 
+# The player's log says $2 times that it does not play the file $1.
+refused_times() { [ "$(grep -cF "not playing $1: " "$work/player.log")" -eq "$2" ]; }
+
 # OpenUri takes a file of this computer by its absolute path, with no host or
 # localhost; a relative path would be taken from the player's folder, not the caller's.
 open_uri_flow() {
@@ -215,15 +218,15 @@ open_uri_flow() {
 
   # Its track count wraps in 16 bits, and the library writes past a heap block on loading it.
   local crafted=$crafted_dir/okt-track-count-wrapping.okt
-  for _ in 1 2; do
+  local refusal
+  for refusal in 1 2; do
     mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$crafted" >/dev/null || fail "OpenUri did not take $crafted"
+    wait_until 20 refused_times "$crafted" "$refusal" ||
+      fail "the crafted file was not refused $refusal times: $(cat "$work/player.log")"
   done
   mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$module_dir/first.mod" >/dev/null ||
     fail "OpenUri refused a file after the crafted one"
   expect_song "First song" Stopped 20
-  # The second hand-over may come while the first still waits for the song reader, and takes its place.
-  [ "$(grep -cF "not playing $crafted: " "$work/player.log")" -ge 1 ] ||
-    fail "the crafted file was not refused: $(cat "$work/player.log")"
   mpris org.mpris.MediaPlayer2.Quit >/dev/null
   expect_exit "$player_pid" "Quit after OpenUri"
   player_pid=
