@@ -9,9 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/main_app.h"
@@ -80,6 +82,15 @@ class MprisPlayerTest : public testing::Test {
 
   MprisPlayerAdaptor& player() { return *service.findChild<MprisPlayerAdaptor*>(); }
   qlonglong heard(CMainDlg& window) const { return window.m_playback->playedUs(); }
+  // The playback thread writes a started song's first buffers on its own time:
+  // they are given back as they come, until some sound has been heard.
+  bool firstSoundHeard(CMainDlg& window) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heard(window) == 0 && std::chrono::steady_clock::now() < deadline) {
+      if (!output.completeNext()) std::this_thread::yield();
+    }
+    return heard(window) > 0;
+  }
 
   platform::QtWindowSystem windows{programResources()};
   platform::ScriptedWaveOutput output;
@@ -114,10 +125,9 @@ TEST_F(MprisPlayerTest, PauseHoldsPlayGoesOnAndPlayWhilePlayingDoesNothing) {
     player().Play();
     carriedOut();
     ASSERT_EQ(player().playbackStatus(), QStringLiteral("Playing"));
-    output.completeNext();
+    ASSERT_TRUE(firstSoundHeard(window));
     const std::size_t opens = output.countOf(platform::WaveCall::Open);
     const qlonglong before = heard(window);
-    ASSERT_GT(before, 0);
 
     player().Play();
     carriedOut();

@@ -21,5 +21,5 @@ make -C "$source_tree" --no-print-directory player BUILD_DIR="$build" JOBS="$job
 [ -x "$build/src/loomtune" ] || fail "make player built no program"
 helper=$build/libexec/loomtune/loomtune-measure
 [ -x "$helper" ] || fail "make player built no measuring helper beside the program"
-"$helper" "$song" | grep -qx 'length [0-9]*' || fail "the helper gives no length for $song"
+"$helper" <"$song" | grep -qx 'length [0-9]*' || fail "the helper gives no length for $song"
 echo "make player builds the program and its measuring helper"
