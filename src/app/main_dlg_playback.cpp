@@ -34,7 +34,7 @@ void ReportSoundOutputFailure(int error) {
 }
 
 // A start's copy of the settings as the user has them now.
-LibrarySettings settingsNow() { return {.buffer = BufferSettings, .sound = MixingSoundSettings()}; }
+LibrarySettings settingsNow() { return {.buffer = BufferSettings, .sound = mixingSoundSettings()}; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 // The program's output driver for the module library: a ring of five buffers
 // queued on the platform's waveform output.
+// Named WinWave on Linux too: it is the waveform driver of the program's design.
 extern MDRIVER WinWave_Driver;
 
 // Length of each of the five buffers, from the next MikMod_Init on.

@@ -15,7 +15,7 @@ void fillIfEmpty(UBYTE& points, ENVPT* envelope, SWORD value) {
 
 }  // namespace
 
-void FillEmptyEnvelopes(MODULE& module) {
+void fillEmptyEnvelopes(MODULE& module) {
   if (module.instruments == nullptr) return;  // a module without instruments
   for (int index = 0; index < module.numins; ++index) {
     INSTRUMENT& instrument = module.instruments[index];

@@ -14,4 +14,4 @@
 // volume, the centre of panning and pitch. The library can read an envelope
 // without points only out of bounds, so nothing that a module plays safely
 // sounds any different.
-void FillEmptyEnvelopes(MODULE& module);
+void fillEmptyEnvelopes(MODULE& module);

@@ -151,7 +151,7 @@ UBYTE separation(const SoundSettingsRecord& sound) {
 
 }  // namespace
 
-void SetMixing(const SoundSettingsRecord& sound) {
+void setMixing(const SoundSettingsRecord& sound) {
   md_pansep = separation(sound);
   md_mode = static_cast<UWORD>((md_mode & ~soundModeFlags) | soundMode(sound));
 }
@@ -184,7 +184,7 @@ void RegisterDriversAndLoaders() {
 bool StartLibrary(const SoundSettingsRecord& sound) {
   RegisterDriversAndLoaders();
   md_mode |= DMODE_SOFT_MUSIC;
-  SetMixing(sound);
+  setMixing(sound);
   return MikMod_Init("") == 0;
 }
 
@@ -201,7 +201,7 @@ bool RestartLibrary(MODULE*& module, const LibrarySettings& settings) {
   ShutDownLibrary(module);
   WinWave_SetBufferLength(settings.buffer.bufferMs / 4);
   ChooseDriverAgainUnlessOwn();
-  SetMixing(settings.sound);
+  setMixing(settings.sound);
   return MikMod_Init("") == 0;
 }
 
@@ -217,7 +217,7 @@ ModuleBytes ReadModuleFile(const char* fileName, RefusalReport report) {
 MODULE* LoadModule(const ModuleBytes& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return nullptr;
   MODULE* module = Player_LoadMem(bytes.data(), static_cast<int>(bytes.size()), channelLimit, curious);
-  if (module) FillEmptyEnvelopes(*module);
+  if (module) fillEmptyEnvelopes(*module);
   return module;
 }
 

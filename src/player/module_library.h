@@ -36,7 +36,7 @@ std::u16string ModuleFilePatterns();
 // Sets the library's stereo separation and mixing flags from the sound
 // settings; every start of the library does. The mixer takes them up as it
 // goes, for the notes it plays next.
-void SetMixing(const SoundSettingsRecord& sound);
+void setMixing(const SoundSettingsRecord& sound);
 
 // Registers what the library needs and starts it with software mixing and the sound settings.
 // True when the library is running.

@@ -48,7 +48,7 @@ void limitPulls(const BufferSettingsRecord& buffer) {
 Playback::Playback(PlaybackObserver& window, const LibrarySettings& settings, bool repeat)
     : window_(window), startedWith_(settings) {
   const std::lock_guard<std::mutex> hold(library_);
-  WatchForSongEnds(repeat ? nullptr : &watched_);
+  watchForSongEnds(repeat ? nullptr : &watched_);
   limitPulls(settings.buffer);
   running_ = StartLibrary(settings.sound);
   worker_ = platform::startWorker([this] { run(); });
@@ -58,7 +58,7 @@ Playback::~Playback() {
   worker_.reset();
   self_.reset();
   const std::lock_guard<std::mutex> hold(library_);
-  WatchForSongEnds(nullptr);
+  watchForSongEnds(nullptr);
   ShutDownLibrary(state_.module);
 }
 
@@ -113,7 +113,7 @@ void Playback::follow(const char* fileName, std::u16string shownName, const Libr
       // song's queued tail with it.
       WinWave_HoldQueue(true);
       startedWith_.sound = settings.sound;
-      SetMixing(settings.sound);  // the mixer takes them up as it goes: no restart needed
+      setMixing(settings.sound);  // the mixer takes them up as it goes: no restart needed
       MODULE* next = LoadModule(bytes);
       if (next) Player_Start(next);
       Player_Free(state_.module);

@@ -104,7 +104,7 @@ void WatchedPlayer() noexcept {
 
 }  // namespace
 
-void WatchForSongEnds(const WatchedSong* song) {
+void watchForSongEnds(const WatchedSong* song) {
   watched = song;
   if (song) {
     const MikMod_player_t previous = MikMod_RegisterPlayer(WatchedPlayer);

@@ -58,4 +58,4 @@ struct WatchedSong {
 // Puts the watch in front of the library's player routine, following `song`;
 // with null the library's own routine plays alone, and songs that loop play
 // on for ever.
-void WatchForSongEnds(const WatchedSong* song);
+void watchForSongEnds(const WatchedSong* song);

@@ -48,7 +48,7 @@ class PositionStarts {
 struct LibrarySession {
   LibrarySession() : running(StartLibrary(defaultSoundSettings)) {}
   ~LibrarySession() {
-    WatchForSongEnds(nullptr);
+    watchForSongEnds(nullptr);
     ShutDownLibrary(module);
   }
   LibrarySession(const LibrarySession&) = delete;
@@ -76,7 +76,7 @@ std::optional<SongTiming> measureSong(const ModuleBytes& bytes) {
 
   SongRun run;
   const WatchedSong watched{library.module, run};
-  WatchForSongEnds(&watched);
+  watchForSongEnds(&watched);
   Player_Start(library.module);
   run.start(library.module);
   WinWave_FollowSong(library.module);

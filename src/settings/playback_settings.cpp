@@ -2,7 +2,7 @@
 
 PlaybackSettingsRecord PlaybackSettings{.repeat = false, .separationPercent = std::nullopt, .interpolate = false};
 
-SoundSettingsRecord MixingSoundSettings() {
+SoundSettingsRecord mixingSoundSettings() {
   SoundSettingsRecord mixing = SoundSettings;
   if (PlaybackSettings.separationPercent) mixing.separationPercent = *PlaybackSettings.separationPercent;
   mixing.interpolate = mixing.interpolate || PlaybackSettings.interpolate;

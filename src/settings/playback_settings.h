@@ -17,4 +17,4 @@ struct PlaybackSettingsRecord {
 extern PlaybackSettingsRecord PlaybackSettings;
 
 // What the library mixes with: SoundSettings, with this run's choices over them.
-SoundSettingsRecord MixingSoundSettings();
+SoundSettingsRecord mixingSoundSettings();

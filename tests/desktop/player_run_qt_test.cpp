@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "app/play_list_full_message.h"
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "desktop/command_line.h"
 #include "desktop/player_run.h"
 #include "platform/qt/qt_window_system.h"
 #include "platform/system/text.h"
-#include "playlist/play_list_full_message.h"
 #include "settings/playback_settings.h"
 #include "support/module_writer.h"
 #include "support/temporary_folder.h"

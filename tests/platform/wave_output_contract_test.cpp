@@ -242,8 +242,61 @@ TEST(WaveOutputPull, TakesTheLargestPowerOfTwoWithinTheLimitUpTo4096Frames) {
   }
 }
 
-TEST(WaveOutputFront, APausedDeviceHoldsWhatIsQueuedAndGoesOnFromThereOnRestart) {
-  HandPulledOutput output;
+// A backend that plays only when the test says so, as the pause meets it: what
+// it plays of the queued buffer before the pause, what a held device gives
+// while paused, and what it gives once restarted.
+struct PausingBackend {
+  const char* name;
+  std::unique_ptr<WaveOutputFront> (*make)();
+  void (*beforePause)(WaveOutputFront& output);
+  void (*whilePaused)(WaveOutputFront& output, WaveOutHandle handle);
+  void (*afterRestart)(WaveOutputFront& output, WaveOutHandle handle);
+};
+
+void PrintTo(const PausingBackend& backend, std::ostream* out) { *out << backend.name; }
+
+HandPulledOutput& handPulled(WaveOutputFront& output) { return static_cast<HandPulledOutput&>(output); }
+ScriptedWaveOutput& scriptedOf(WaveOutputFront& output) { return static_cast<ScriptedWaveOutput&>(output); }
+
+// Pulled a few bytes at a time: a held device plays silence from where it was held.
+const PausingBackend handPulledPausing{
+    "HandPulled", []() -> std::unique_ptr<WaveOutputFront> { return std::make_unique<HandPulledOutput>(); },
+    [](WaveOutputFront& output) { EXPECT_EQ(handPulled(output).take(40), std::vector<std::uint8_t>(40, 7)); },
+    [](WaveOutputFront& output, WaveOutHandle handle) {
+      EXPECT_EQ(handPulled(output).take(500), std::vector<std::uint8_t>(500, 0)) << "a held device plays silence";
+      EXPECT_EQ(output.unplayedBytes(handle), 60u) << "and keeps what it holds";
+      EXPECT_EQ(output.underrunCount(), 0u) << "holding is not running dry";
+    },
+    [](WaveOutputFront& output, WaveOutHandle) {
+      std::vector<std::uint8_t> rest(60, 7);
+      rest.insert(rest.end(), 10, 0);
+      EXPECT_EQ(handPulled(output).take(70), rest) << "from the byte where it was held";
+      EXPECT_EQ(output.underrunCount(), 1u);
+    }};
+
+// Completed a whole buffer at a time: a held device completes none.
+const PausingBackend scriptedPausing{
+    "Scripted", []() -> std::unique_ptr<WaveOutputFront> { return std::make_unique<ScriptedWaveOutput>(); },
+    [](WaveOutputFront&) {},
+    [](WaveOutputFront& output, WaveOutHandle) {
+      EXPECT_FALSE(scriptedOf(output).completeNext());
+      EXPECT_EQ(scriptedOf(output).countOf(WaveCall::Pause), 2u) << "the refused call is on the record too";
+    },
+    [](WaveOutputFront& output, WaveOutHandle handle) {
+      EXPECT_TRUE(scriptedOf(output).completeNext());
+      EXPECT_EQ(output.unplayedBytes(handle), 0u);
+    }};
+
+class PausedWaveOutput : public ::testing::TestWithParam<PausingBackend> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, PausedWaveOutput, ::testing::Values(handPulledPausing, scriptedPausing),
+                         [](const ::testing::TestParamInfo<PausingBackend>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
+
+TEST_P(PausedWaveOutput, HoldsWhatIsQueuedAndGoesOnFromThereOnRestart) {
+  const std::unique_ptr<WaveOutputFront> made = GetParam().make();
+  WaveOutputFront& output = *made;
   NoticeLog log;
   WaveOutHandle handle = nullptr;
   const WaveFormat format = stereo16(44100);
@@ -252,44 +305,20 @@ TEST(WaveOutputFront, APausedDeviceHoldsWhatIsQueuedAndGoesOnFromThereOnRestart)
   Buffer buffer(100, 7);
   ASSERT_EQ(output.prepareHeader(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
   ASSERT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
-  EXPECT_EQ(output.take(40), std::vector<std::uint8_t>(40, 7));
+  GetParam().beforePause(output);
 
   EXPECT_EQ(output.pause(nullptr), MMSYSERR_INVALHANDLE);
   ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
-  EXPECT_EQ(output.take(500), std::vector<std::uint8_t>(500, 0)) << "a held device plays silence";
-  EXPECT_EQ(output.unplayedBytes(handle), 60u) << "and keeps what it holds";
+  GetParam().whilePaused(output, handle);
   EXPECT_TRUE(log.of(WOM_DONE).empty());
-  EXPECT_EQ(output.underrunCount(), 0u) << "holding is not running dry";
 
   ASSERT_EQ(output.restart(handle), MMSYSERR_NOERROR);
-  std::vector<std::uint8_t> rest(60, 7);
-  rest.insert(rest.end(), 10, 0);
-  EXPECT_EQ(output.take(70), rest) << "from the byte where it was held";
+  GetParam().afterRestart(output, handle);
   EXPECT_EQ(log.of(WOM_DONE).size(), 1u);
-  EXPECT_EQ(output.underrunCount(), 1u);
 
   ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
   ASSERT_EQ(output.reset(handle), MMSYSERR_NOERROR);
   EXPECT_FALSE(output.isPaused()) << "a reset leaves the device playing again";
-  EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
-}
-
-TEST(ScriptedWaveOutput, APausedDeviceGivesNothingBack) {
-  ScriptedWaveOutput output;
-  NoticeLog log;
-  WaveOutHandle handle = nullptr;
-  const WaveFormat format = stereo16(44100);
-  ASSERT_EQ(output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
-  Buffer buffer(100, 7);
-  ASSERT_EQ(output.prepareHeader(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
-  ASSERT_EQ(output.write(handle, &buffer.header, sizeof(WaveHeader)), MMSYSERR_NOERROR);
-  ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
-  EXPECT_FALSE(output.completeNext());
-  EXPECT_EQ(output.countOf(WaveCall::Pause), 1u);
-  ASSERT_EQ(output.restart(handle), MMSYSERR_NOERROR);
-  EXPECT_TRUE(output.completeNext());
-  EXPECT_EQ(output.unplayedBytes(handle), 0u);
   EXPECT_EQ(output.close(handle), MMSYSERR_NOERROR);
 }
 

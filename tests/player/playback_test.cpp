@@ -5,6 +5,7 @@
 #include <mikmod.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <tuple>
 #include <vector>
@@ -39,7 +40,18 @@ std::string playingSongName(const CMainDlg& dialog) {
   return module && module->songname ? module->songname : "";
 }
 
-using PlaybackTest = PlayerFixture;
+class PlaybackTest : public PlayerFixture {
+ protected:
+  // Adds the two songs and plays one: the entry `selected`, or without it the
+  // entry the adding leaves selected, the second.
+  void addTwoSongsAndPlay(CMainDlg& dialog, const std::string& first, const std::string& second,
+                          std::optional<int> selected = std::nullopt) {
+    addFile(dialog, first);
+    addFile(dialog, second);
+    if (selected) dialog.m_list.SetCurSel(*selected);
+    dialog.PlaySelected();
+  }
+};
 
 // Mixing period and device buffer length that a play sets up from the buffer settings.
 struct BufferCase {
@@ -216,10 +228,7 @@ TEST_F(PlaybackTest, TheEndOfASongPlaysTheFollowingEntryBehindItsLastSound) {
   const std::string first = writeSong("first.mod", quickSong("First"));
   const std::string second = writeSong("second.mod", longSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
-    addFile(dialog, first);
-    addFile(dialog, second);
-    dialog.m_list.SetCurSel(0);
-    dialog.PlaySelected();  // the whole song is mixed at once
+    addTwoSongsAndPlay(dialog, first, second, 0);  // the whole song is mixed at once
     EXPECT_FALSE(Player_Active());
     EXPECT_EQ(dialog.m_list.GetCurSel(), 0) << "the advance came inside the play";
     const std::size_t opens = deviceOpens();
@@ -239,9 +248,7 @@ TEST_F(PlaybackTest, AfterTheLastEntryNothingPlaysUntilPlayStartsItAgain) {
   const std::string first = writeSong("first.mod", quickSong("First"));
   const std::string last = writeSong("last.mod", quickSong("Last"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
-    addFile(dialog, first);
-    addFile(dialog, last);
-    dialog.PlaySelected();
+    addTwoSongsAndPlay(dialog, first, last);
     for (int period = 0; period < 5; ++period) playOnePeriod();
     const std::size_t opens = deviceOpens();
     for (int period = 0; period < 5; ++period) playOnePeriod();
@@ -286,9 +293,7 @@ TEST_F(PlaybackTest, WithNoSelectionTheAdvanceStartsAtTheFirstEntry) {
   const std::string first = writeSong("first.mod", longSong("First"));
   const std::string second = writeSong("second.mod", quickSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
-    addFile(dialog, first);
-    addFile(dialog, second);
-    dialog.PlaySelected();  // the second
+    addTwoSongsAndPlay(dialog, first, second);  // the second
     dialog.m_list.SetCurSel(-1);
     playOnePeriod();
     playOnePeriod();
@@ -324,10 +329,7 @@ TEST_F(PlaybackTest, MovingTheSliderToItsRightEndEndsTheSongAndTheListMovesOn) {
   const std::string first = writeSong("first.mod", longSong("First"));
   const std::string second = writeSong("second.mod", longSong("Second"));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
-    addFile(dialog, first);
-    addFile(dialog, second);
-    dialog.m_list.SetCurSel(0);
-    dialog.PlaySelected();
+    addTwoSongsAndPlay(dialog, first, second, 0);
     playOnePeriod();
 
     window.moveTrackBar(resource::positionSlider, 40);
@@ -373,10 +375,7 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
   const std::string other = writeModule(
       "other.s3m", test_support::screamTrackerFile(test_support::shortSong({.songName = "Other", .positionCount = 5})));
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
-    addFile(dialog, played);
-    addFile(dialog, other);
-    dialog.m_list.SetCurSel(0);
-    dialog.PlaySelected();
+    addTwoSongsAndPlay(dialog, played, other, 0);
     playOnePeriod();
     playOnePeriod();
     window.tapListEntry(resource::playList, 1);
@@ -488,9 +487,7 @@ TEST_F(PlaybackTest, EditingThePlayListNeitherStopsNorRestartsTheSong) {
   const std::string other = writeSong("other.mod", longSong("Other"));
   const std::string list = (folder.path() / "list.mpl").string();
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog&) {
-    addFile(dialog, other);
-    addFile(dialog, playing);
-    dialog.PlaySelected();
+    addTwoSongsAndPlay(dialog, other, playing);
     playOnePeriod();
     MODULE* module = dialog.m_playback->module();
     const std::size_t opens = deviceOpens();

@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "playlist/play_list_record.h"
 
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 // A file's content served as File::Read serves it: fewer bytes at the end.
 // Also remembers the largest count asked for, which must fit the record buffer.
@@ -41,23 +42,36 @@ PlayListContent readBytes(std::string bytes) {
 
 std::string record(const std::string& characters) { return static_cast<char>(characters.size()) + characters; }
 
-TEST(PlayListReader, ReadsTheTwoRecordExample) {
-  const auto content = readBytes("\x06\x5c\x61\x2e\x6d\x6f\x64\x04\x62\x2e\x78\x6d");
-  EXPECT_THAT(content.paths, ElementsAre(u"\\a.mod", u"b.xm"));
+// Whole files read to their end: the bytes and the paths they hold.
+struct WholeFile {
+  const char* name;
+  std::string bytes;
+  std::vector<std::u16string> paths;
+};
+
+void PrintTo(const WholeFile& file, std::ostream* out) { *out << file.name; }
+
+class PlayListReaderWholeFile : public ::testing::TestWithParam<WholeFile> {};
+
+TEST_P(PlayListReaderWholeFile, ReadsEveryRecordToTheEnd) {
+  const auto content = readBytes(GetParam().bytes);
+  EXPECT_EQ(content.paths, GetParam().paths);
   EXPECT_EQ(content.end, PlayListEnd::Complete);
 }
 
-TEST(PlayListReader, EmptyFileHasNoRecords) {
-  const auto content = readBytes("");
-  EXPECT_THAT(content.paths, IsEmpty());
-  EXPECT_EQ(content.end, PlayListEnd::Complete);
-}
-
-TEST(PlayListReader, ZeroLengthRecordIsAnEmptyPath) {
-  const auto content = readBytes(std::string(1, '\0'));
-  EXPECT_THAT(content.paths, ElementsAre(u""));
-  EXPECT_EQ(content.end, PlayListEnd::Complete);
-}
+INSTANTIATE_TEST_SUITE_P(Files, PlayListReaderWholeFile,
+                         ::testing::Values(WholeFile{"TwoRecordExample",
+                                                     "\x06\x5c\x61\x2e\x6d\x6f\x64\x04\x62\x2e\x78\x6d",
+                                                     {u"\\a.mod", u"b.xm"}},
+                                           WholeFile{"EmptyFileHasNoRecords", "", {}},
+                                           WholeFile{"ZeroLengthRecordIsAnEmptyPath", std::string(1, '\0'), {u""}},
+                                           // Ending the path at the zero would name another file, "a".
+                                           WholeFile{"ZeroByteStaysInThePathAsAUnitOfNoHostName",
+                                                     record(std::string("a\0mod\0", 6)) + record("b.xm"),
+                                                     {u"a\xDC00mod\xDC00", u"b.xm"}}),
+                         [](const ::testing::TestParamInfo<WholeFile>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
 
 TEST(PlayListReader, RecordCutShortKeepsTheWholeRecordsBefore) {
   struct Case {
@@ -75,13 +89,6 @@ TEST(PlayListReader, RecordCutShortKeepsTheWholeRecordsBefore) {
     EXPECT_THAT(content.paths, ElementsAre(u"a.mod"));
     EXPECT_EQ(content.end, PlayListEnd::CutShort);
   }
-}
-
-// Ending the path at the zero would name another file, "a".
-TEST(PlayListReader, ZeroByteStaysInThePathAsAUnitOfNoHostName) {
-  const auto content = readBytes(record(std::string("a\0mod\0", 6)) + record("b.xm"));
-  EXPECT_THAT(content.paths, ElementsAre(u"a\xDC00mod\xDC00", u"b.xm"));
-  EXPECT_EQ(content.end, PlayListEnd::Complete);
 }
 
 TEST(PlayListReader, LongestRecordFitsTheBuffer) {
@@ -147,31 +154,37 @@ TEST(PlayListPath, DecodesUtf8AndFallsBackToWindows1252) {
   }
 }
 
-TEST(PlayListRecord, AsciiPathIsOneBytePerCharacter) {
+// Paths written as records: the length byte, then the stored form.
+struct PathRecord {
+  const char* name;
+  std::u16string path;
+  std::string record;
+};
+
+void PrintTo(const PathRecord& path, std::ostream* out) { *out << path.name; }
+
+class PlayListRecordOfPath : public ::testing::TestWithParam<PathRecord> {};
+
+TEST_P(PlayListRecordOfPath, IsTheLengthByteAndTheStoredForm) {
   PlayListRecordBuffer buffer;
-  const auto size = encodePlayListRecord(u"\\a.mod", buffer);
-  ASSERT_EQ(size, 7u);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 7), "\x06\\a.mod");
+  const auto size = encodePlayListRecord(GetParam().path, buffer);
+  ASSERT_EQ(size, GetParam().record.size());
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + *size), GetParam().record);
 }
 
-TEST(PlayListRecord, OtherCharactersAreUtf8CountedInBytes) {
-  PlayListRecordBuffer buffer;
-  const auto size = encodePlayListRecord(u"\\\u00e9\u20ac", buffer);
-  ASSERT_EQ(size, 7u);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 7), "\x06\\\xc3\xa9\xe2\x82\xac");
-}
-
-TEST(PlayListRecord, ZeroBytesOfARecordAreWrittenBack) {
-  PlayListRecordBuffer buffer;
-  const auto size = encodePlayListRecord(
-      u"a\xDC00"
-      u"b\xDC00",
-      buffer);
-  ASSERT_EQ(size, 5u);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), std::string("\x04"
-                                                                         "a\0b\0",
-                                                                         5));
-}
+INSTANTIATE_TEST_SUITE_P(Paths, PlayListRecordOfPath,
+                         ::testing::Values(PathRecord{"AsciiPathIsOneBytePerCharacter", u"\\a.mod", "\x06\\a.mod"},
+                                           PathRecord{"OtherCharactersAreUtf8CountedInBytes", u"\\\u00e9\u20ac",
+                                                      "\x06\\\xc3\xa9\xe2\x82\xac"},
+                                           PathRecord{"ZeroBytesOfARecordAreWrittenBack",
+                                                      u"a\xDC00"
+                                                      u"b\xDC00",
+                                                      std::string("\x04"
+                                                                  "a\0b\0",
+                                                                  5)}),
+                         [](const ::testing::TestParamInfo<PathRecord>& testParam) {
+                           return std::string(testParam.param.name);
+                         });
 
 TEST(PlayListRecord, StoredFormOver255BytesIsRefused) {
   PlayListRecordBuffer buffer;

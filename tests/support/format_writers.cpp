@@ -93,6 +93,24 @@ Bytes squareWave(bool isSigned) {
   return data;
 }
 
+// A packed pattern of `rows` rows after its 16-bit length, as General
+// DigiMusic and the Scream Tracker Interface Kit store one: a note in each of
+// two channels on every eighth row, each row closed by a zero.
+void packedPattern(Layout& file, int pattern, int samples) {
+  const std::size_t start = file.here();
+  file.little16(0, field);
+  for (int row = 0; row < rows; ++row) {
+    if (row % 8 == 0) {
+      for (int channel = 0; channel < 2; ++channel) {
+        file.byte(0x20 | channel).byte(0x40 + channel).byte(1 + (channel + pattern) % samples);
+      }
+    }
+    file.byte(0);
+  }
+  file.setLittle16(start, file.here() - start);
+  file.boundary();
+}
+
 // Composer 669: a fixed header with the order, tempo and break lists, 25-byte
 // sample headers, patterns of 64 rows of 8 three-byte cells, unsigned samples.
 LaidOutModule composer669() {
@@ -241,18 +259,7 @@ LaidOutModule generalDigiMusic() {
   file.byte(0).byte(1).boundary();
   file.setLittle32(offsets + 5, file.here());
   for (int pattern = 0; pattern < patterns; ++pattern) {
-    const std::size_t start = file.here();
-    file.little16(0, field);
-    for (int row = 0; row < rows; ++row) {
-      if (row % 8 == 0) {
-        for (int channel = 0; channel < 2; ++channel) {
-          file.byte(0x20 | channel).byte(0x40 + channel).byte(1 + (channel + pattern) % samples);
-        }
-      }
-      file.byte(0);
-    }
-    file.setLittle16(start, file.here() - start);
-    file.boundary();
+    packedPattern(file, pattern, samples);
   }
   file.setLittle32(offsets + 10, file.here());
   for (int i = 0; i < samples; ++i) {
@@ -380,18 +387,7 @@ LaidOutModule screamTrackerInterfaceKit() {
   for (int pattern = 0; pattern < patterns; ++pattern) {
     file.padTo(16);
     file.setLittle16(patternTable + 2 * pattern, file.here() / 16);
-    const std::size_t start = file.here();
-    file.little16(0, field);
-    for (int row = 0; row < rows; ++row) {
-      if (row % 8 == 0) {
-        for (int channel = 0; channel < 2; ++channel) {
-          file.byte(0x20 | channel).byte(0x40 + channel).byte(1 + (channel + pattern) % samples);
-        }
-      }
-      file.byte(0);
-    }
-    file.setLittle16(start, file.here() - start);
-    file.boundary();
+    packedPattern(file, pattern, samples);
   }
   for (int i = 0; i < samples; ++i) {
     file.padTo(16);

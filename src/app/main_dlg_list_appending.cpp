@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_dlg.h"
+#include "app/play_list_full_message.h"
 #include "app/resource_ids.h"
 #include "platform/system/folders.h"
 #include "platform/system/paths.h"
@@ -12,7 +13,6 @@
 #include "platform/system/text_format.h"
 #include "platform/window/message_box.h"
 #include "playlist/display_name.h"
-#include "playlist/play_list_full_message.h"
 #include "playlist/play_list_reader.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "settings/options_dlg.h"
+#include "app/options_dlg.h"
 
 #include <cstdint>
 #include <string>
 
+#include "app/about_dlg.h"
 #include "app/main_dlg.h"
 #include "app/resource_ids.h"
 #include "platform/system/text_format.h"
-#include "settings/about_dlg.h"
 #include "settings/buffer_settings.h"
 
 namespace {

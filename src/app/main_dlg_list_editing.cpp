@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "app/main_dlg.h"
+#include "app/play_list_full_message.h"
 #include "platform/system/paths.h"
 #include "platform/window/file_dialogs.h"
 #include "platform/window/message_box.h"
 #include "playlist/display_name.h"
-#include "playlist/play_list_full_message.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/options_dlg.h"
 #include "app/program_resources.h"
 #include "app/resource_ids.h"
 #include "platform/qt/qt_window_system.h"
 #include "settings/buffer_settings.h"
-#include "settings/options_dlg.h"
 #include "support/german_numbers.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/about_dlg.h"
+#include "app/about_dlg.h"
 
 #include "app/resource_ids.h"
 

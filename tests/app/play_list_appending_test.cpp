@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/play_list_full_message.h"
 #include "app/resource_ids.h"
 #include "platform/headless/headless_controls.h"
 #include "platform/system/paths.h"
 #include "platform/system/text.h"
 #include "player/playback.h"
 #include "playlist/display_name.h"
-#include "playlist/play_list_full_message.h"
 #include "settings/buffer_settings.h"
 #include "support/player_fixture.h"
 #include "support/unprivileged_user.h"

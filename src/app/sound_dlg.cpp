@@ -1,4 +1,4 @@
-#include "settings/sound_dlg.h"
+#include "app/sound_dlg.h"
 
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ void CSoundDlg::DoDataExchange(platform::DataExchange& exchange) {
 // Shows what is heard, the command line's choice for this run included.
 bool CSoundDlg::OnInitDialog() {
   platform::Dialog::OnInitDialog();
-  const std::int32_t separation = MixingSoundSettings().separationPercent;
+  const std::int32_t separation = mixingSoundSettings().separationPercent;
   m_separationSlider.SetRange(minimumSeparationPercent, maximumSeparationPercent, false);
   m_separationSlider.SetPageSize(separationPageSize);
   m_separationSlider.SetPos(separation);
@@ -51,7 +51,7 @@ void CSoundDlg::OnHScroll(unsigned code, unsigned position, platform::TrackBar* 
 
 // What the song playing sounds like stays until the next song starts.
 std::vector<platform::MenuItem> CMainDlg::SoundMenuItems() const {
-  const SoundSettingsRecord heard = MixingSoundSettings();
+  const SoundSettingsRecord heard = mixingSoundSettings();
   return {
       {.id = resource::separationItem, .text = u"Stereo separation..."},
       {.id = resource::interpolationItem,
@@ -70,7 +70,7 @@ std::vector<platform::MenuItem> CMainDlg::SoundMenuItems() const {
 }
 
 void CMainDlg::PickSoundMenuItem(int id) {
-  const SoundSettingsRecord heard = MixingSoundSettings();
+  const SoundSettingsRecord heard = mixingSoundSettings();
   switch (id) {
     case resource::separationItem: {
       CSoundDlg dialog(nullptr);
