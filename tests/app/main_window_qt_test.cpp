@@ -109,9 +109,6 @@ std::string songNameOf(std::size_t length) {
 // Each test runs one main window.
 class QtMainWindowTest : public ::testing::Test {
  protected:
-  QtMainWindowTest() { platform::installWindowSystem(&windows); }
-  ~QtMainWindowTest() override { platform::installWindowSystem(nullptr); }
-
   // Runs the main window modally; act runs inside its loop once it is shown.
   // A window that act leaves open is then ended with OK; a watchdog ends one
   // that hangs, so a fault cannot stop the test run.
@@ -172,6 +169,8 @@ class QtMainWindowTest : public ::testing::Test {
   }
 
   QtWindowSystem windows{programResources()};
+  // Installed until the window, and the playback thread that posts to it, have ended.
+  platform::ScopedWindowSystem installedWindows{windows};
   // A device of the test's own, which plays nothing out, so that the songs
   // have one to play on; installed until the window's playback has ended.
   platform::ScriptedWaveOutput output;
