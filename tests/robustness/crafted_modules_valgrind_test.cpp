@@ -73,8 +73,16 @@ TEST_P(CraftedModuleAlone, ShowsTheFaultInALibraryThatHasIt) {
   const CraftedModule& module = GetParam();
   if (!test_support::faultyIn(module, MikMod_GetVersion()))
     GTEST_SKIP() << "the installed library has the fix; HandlesTheFileSafelyInALibraryWithTheFix judges it";
-  if (!module.libraryFaultSeen) GTEST_SKIP() << "refused, but the installed library shows memcheck no fault here";
   const std::string path = write(module.name + module.extension, module.crafted);
+  if (MikMod_GetVersion() >= module.refusedByLibraryFrom) {
+    // The program's check stays, since no release is known to fix the fault,
+    // while this library refuses the file itself, cleanly.
+    const ValgrindRun run = runProbeUnderValgrind("library", {path});
+    EXPECT_EQ(run.errors, 0) << run.report;
+    EXPECT_THAT(run.refused, ElementsAre(path)) << run.report;
+    return;
+  }
+  if (!module.libraryFaultSeen) GTEST_SKIP() << "refused, but the installed library shows memcheck no fault here";
   const ValgrindRun run = runProbeUnderValgrind("library", {path});
   EXPECT_GT(run.errors, 0) << "the crafted file does not reach the fault:\n" << run.report;
 }

@@ -22,6 +22,9 @@ struct CraftedModule {
   // The first library version without the fault, from which the screening
   // lets the file through: firstFixedLibraryVersion for a published fault.
   long fixedIn;
+  // The first library version known to refuse the crafted file by itself,
+  // where a faulty version loads it.
+  long refusedByLibraryFrom;
   // The installed library alone shows the fault under valgrind: memcheck
   // sees a read only where it lands in freed memory or a block's margin.
   bool libraryFaultSeen;
