@@ -74,12 +74,12 @@ TEST_P(CraftedModuleAlone, ShowsTheFaultInALibraryThatHasIt) {
   if (!test_support::faultyIn(module, MikMod_GetVersion()))
     GTEST_SKIP() << "the installed library has the fix; HandlesTheFileSafelyInALibraryWithTheFix judges it";
   const std::string path = write(module.name + module.extension, module.crafted);
-  if (MikMod_GetVersion() >= module.refusedByLibraryFrom) {
+  if (MikMod_GetVersion() >= module.safeInLibraryFrom) {
     // The program's check stays, since no release is known to fix the fault,
-    // while this library refuses the file itself, cleanly.
+    // while this library reads the file itself, cleanly.
     const ValgrindRun run = runProbeUnderValgrind("library", {path});
     EXPECT_EQ(run.errors, 0) << run.report;
-    EXPECT_THAT(run.refused, ElementsAre(path)) << run.report;
+    EXPECT_EQ(run.loaded.size() + run.refused.size(), 1U) << run.report;
     return;
   }
   if (!module.libraryFaultSeen) GTEST_SKIP() << "refused, but the installed library shows memcheck no fault here";

@@ -172,6 +172,8 @@ std::vector<CraftedModule> craftedModules() {
   constexpr long published = firstFixedLibraryVersion;
   // 3.3.16 refuses these files itself; no release says since when.
   constexpr long refusedFrom3316 = 0x030310;
+  // 3.3.12 "handles invalid pattern numbers in the position list" of FAR files.
+  constexpr long farPositionsCheckedFrom3312 = 0x03030C;
   return {
       {"it-201-rows", ".it", "201 rows", withRowsAdded(impulse, 1), impulse, published, noFixKnown, false},
       {"it-256-rows", ".it", "256 rows", withRowsAdded(impulse, 56), impulse, published, noFixKnown, false},
@@ -203,7 +205,8 @@ std::vector<CraftedModule> craftedModules() {
        withSecondOrder("generated-asylum.amf", 100), laidOutModule("generated-asylum.amf").bytes, noFixKnown,
        refusedFrom3316, true},
       {"far-order-past-patterns", ".far", "order 1 plays pattern 100, which the file does not hold",
-       withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, noFixKnown, refusedFrom3316, true},
+       withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, noFixKnown,
+       farPositionsCheckedFrom3312, true},
       {"med-order-past-patterns", ".med", "order 1 plays pattern 100 of 2", withSecondOrder("generated.med", 100),
        laidOutModule("generated.med").bytes, noFixKnown, refusedFrom3316, true},
       {"ult-order-past-patterns", ".ult", "order 1 plays pattern 100 of 2", withSecondOrder("generated.ult", 100),

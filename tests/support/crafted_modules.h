@@ -22,9 +22,10 @@ struct CraftedModule {
   // The first library version without the fault, from which the screening
   // lets the file through: firstFixedLibraryVersion for a published fault.
   long fixedIn;
-  // The first library version known to refuse the crafted file by itself,
-  // where a faulty version loads it.
-  long refusedByLibraryFrom;
+  // The first library version known to read the crafted file itself without
+  // a fault memcheck sees, loading or refusing it, though the fault is not
+  // published as fixed.
+  long safeInLibraryFrom;
   // The installed library alone shows the fault under valgrind: memcheck
   // sees a read only where it lands in freed memory or a block's margin.
   bool libraryFaultSeen;
