@@ -344,6 +344,9 @@ TEST_P(FileForTheReader, IsRefusedForTheRunWhenItBreaksTheReader) {
   // The sanitizer's allocator stands in for glibc's, and its red zones see no write of the uninstrumented library.
   if (GetParam().breaksTheReader) GTEST_SKIP() << "glibc's heap checks are not in the address sanitizer's builds";
 #endif
+  if (const std::string fixed = test_support::trackCountFixedInInstalledLibrary();
+      GetParam().breaksTheReader && !fixed.empty())
+    GTEST_SKIP() << fixed;
   const std::string file = folder.hostPath("song.okt");
   ASSERT_TRUE(test_support::writeFile(file, test_support::oktalyzerAnnouncing(GetParam().announcedPatterns)));
   auto lengths = start(60'000, LOOMTUNE_UNSCREENED_MEASURE_HELPER);

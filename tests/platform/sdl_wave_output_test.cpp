@@ -104,29 +104,53 @@ TEST_F(SdlWaveOutputTest, StartsAfreshAtTheCountAfterAFailedOpen) {
   EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy") << "a device that opened and closed restarted SDL";
 }
 
-// The disk backend plays into a file in real time: what the device played is in it.
-TEST_F(SdlWaveOutputTest, PlaysEveryByteInOrderAndPadsWithTheFormatsSilence) {
-  TemporaryFolder folder;
-  playIntoFile(folder.path() / "out.raw");
-  ASSERT_EQ(open(mono8(22050)), MMSYSERR_NOERROR);
-  Buffer first(3000, 0), second(1, 101), third(777, 102);
-  for (std::size_t i = 0; i < first.data.size(); ++i) first.data[i] = static_cast<char>(i % 100);
-  prepareAndWrite(first);
-  prepareAndWrite(second);
-  prepareAndWrite(third);
-  ASSERT_TRUE(log.waitFor(WOM_DONE, 3));
-  ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
-  output.shutdown();  // a closed device plays on, silent, until SDL closes it
+// The disk backend plays into a file in real time: what the device played is
+// in it. SDL3 under SDL2's interface writes the file in the disk device's own
+// format, 16-bit stereo at 44100 Hz, converting what it is given: only that
+// format reaches the file unchanged there.
+struct PlayedFormat {
+  const char* name;
+  WaveFormat format;
+  std::size_t secondBytes;  // one frame
+  unsigned char silence;
+};
 
-  const auto bytes = readBytes(folder.path() / "out.raw");
-  std::vector<unsigned char> played(first.data.begin(), first.data.end());
-  played.insert(played.end(), second.data.begin(), second.data.end());
-  played.insert(played.end(), third.data.begin(), third.data.end());
-  const auto start = std::search(bytes.begin(), bytes.end(), played.begin(), played.end());
-  ASSERT_NE(start, bytes.end()) << "the three buffers follow one another";
-  EXPECT_TRUE(std::all_of(bytes.begin(), start, [](unsigned char byte) { return byte == 0x80; }));
-  EXPECT_TRUE(std::all_of(start + static_cast<long>(played.size()), bytes.end(),
-                          [](unsigned char byte) { return byte == 0x80; }));
+bool sdl3Underneath() {
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  return linked.major == 2 && linked.minor == 32 && linked.patch >= 50;  // sdl2-compat's numbering
+}
+
+TEST_F(SdlWaveOutputTest, PlaysEveryByteInOrderAndPadsWithTheFormatsSilence) {
+  const PlayedFormat formats[] = {{"16-bit stereo", stereo16(44100), 4, 0x00}, {"8-bit mono", mono8(22050), 1, 0x80}};
+  for (const PlayedFormat& played : formats) {
+    SCOPED_TRACE(played.name);
+    if (played.silence != 0 && sdl3Underneath()) {
+      GTEST_SKIP() << "SDL3 underneath converts 8-bit mono to its disk device's format";
+    }
+    TemporaryFolder folder;
+    playIntoFile(folder.path() / "out.raw");
+    ASSERT_EQ(open(played.format), MMSYSERR_NOERROR);
+    Buffer first(3000, 0), second(played.secondBytes, 101), third(776, 102);
+    for (std::size_t i = 0; i < first.data.size(); ++i) first.data[i] = static_cast<char>(i % 100);
+    prepareAndWrite(first);
+    prepareAndWrite(second);
+    prepareAndWrite(third);
+    ASSERT_TRUE(log.waitFor(WOM_DONE, 3));
+    ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
+    output.shutdown();  // a closed device plays on, silent, until SDL closes it
+    log.clear();
+
+    const auto bytes = readBytes(folder.path() / "out.raw");
+    std::vector<unsigned char> written(first.data.begin(), first.data.end());
+    written.insert(written.end(), second.data.begin(), second.data.end());
+    written.insert(written.end(), third.data.begin(), third.data.end());
+    const auto start = std::search(bytes.begin(), bytes.end(), written.begin(), written.end());
+    ASSERT_NE(start, bytes.end()) << "the three buffers follow one another";
+    const auto silent = [&played](unsigned char byte) { return byte == played.silence; };
+    EXPECT_TRUE(std::all_of(bytes.begin(), start, silent));
+    EXPECT_TRUE(std::all_of(start + static_cast<long>(written.size()), bytes.end(), silent));
+  }
 }
 
 // SDL's first pull of a new device comes as soon as it opens, before the
@@ -140,10 +164,10 @@ TEST(SdlWaveOutputFirstPull, PlaysTheFirstBufferWrittenAfterThePullHasBegun) {
   playIntoFile(folder.path() / "out.raw");
   SdlWaveOutput output(std::chrono::seconds(20));  // longer than any test machine is late
   output.setPullLimit(100);
-  constexpr std::size_t pullBytes = 4096;  // frames of 8-bit mono
+  constexpr std::size_t pullBytes = 4096 * 4;  // frames of 16-bit stereo, the disk device's own
   NoticeLog log;
   WaveOutHandle handle = nullptr;
-  const WaveFormat format = mono8(44100);
+  const WaveFormat format = stereo16(44100);
   ASSERT_EQ(output.open(&handle, WAVE_MAPPER, &format, NoticeLog::callback, log.instance(), CALLBACK_FUNCTION),
             MMSYSERR_NOERROR);
   while (output.pullsBegun() == 0) std::this_thread::yield();
@@ -179,12 +203,12 @@ TEST_F(SdlWaveOutputTest, AnOpenWithTheSamePullTakesUpTheDeviceAndAnotherPullOpe
     playIntoFile(folder.path() / "out.raw");
     Buffer first(3000, 11), second(3000, 22);
     output.setPullLimit(100);
-    ASSERT_EQ(open(mono8(22050)), MMSYSERR_NOERROR);
+    ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
     prepareAndWrite(first);
     ASSERT_TRUE(log.waitFor(WOM_DONE, 1));
     ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
     output.setPullLimit(c.secondLimitMs);
-    ASSERT_EQ(open(mono8(22050)), MMSYSERR_NOERROR);
+    ASSERT_EQ(open(stereo16(44100)), MMSYSERR_NOERROR);
     prepareAndWrite(second);
     ASSERT_TRUE(log.waitFor(WOM_DONE, 2));
     ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);

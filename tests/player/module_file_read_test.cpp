@@ -87,7 +87,7 @@ TEST_F(ModuleFileRead, TakesAFileOfTheLimitWhole) {
 
 TEST_F(ModuleFileRead, RefusesInSilenceWhenToldTo) {
   EXPECT_EQ(readFile(folder.hostPath("missing.mod"), RefusalReport::Quiet).said, "");
-  const test_support::CraftedModule crafted = test_support::craftedModules().front();
+  const test_support::CraftedModule crafted = test_support::craftedModuleOfAnUnfixedFault();
   const std::string path = folder.hostPath(crafted.name + crafted.extension);
   ASSERT_TRUE(test_support::writeFile(path, crafted.crafted));
   const Read read = readFile(path, RefusalReport::Quiet);

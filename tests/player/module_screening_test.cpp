@@ -20,6 +20,7 @@ namespace {
 
 using test_support::CraftedModule;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string testName(const ::testing::TestParamInfo<CraftedModule>& info) {
@@ -28,19 +29,23 @@ std::string testName(const ::testing::TestParamInfo<CraftedModule>& info) {
   return name;
 }
 
+using test_support::lastUnfixedLibraryVersion;
+
 class CraftedModules : public ::testing::TestWithParam<CraftedModule> {};
 
+// The screening's reading of a file, judged for a library with every fault,
+// whichever library is installed.
 TEST_P(CraftedModules, AreRefusedWithTheirReasonAndTheirWellFormedFilesPass) {
   const CraftedModule& module = GetParam();
-  EXPECT_THAT(moduleRefusal(module.crafted), HasSubstr(module.refusal));
-  EXPECT_EQ(moduleRefusal(module.wellFormed), "");
+  EXPECT_THAT(moduleRefusal(module.crafted, lastUnfixedLibraryVersion), HasSubstr(module.refusal));
+  EXPECT_EQ(moduleRefusal(module.wellFormed, lastUnfixedLibraryVersion), "");
 }
 
 TEST_P(CraftedModules, AreRefusedInsideAnyCopyCutShortAfterTheirFault) {
   const CraftedModule& module = GetParam();
   // Bytes after the fault's structure change nothing: the sample data goes.
   const Bytes cut(module.crafted.begin(), module.crafted.end() - 16);
-  EXPECT_THAT(moduleRefusal(cut), HasSubstr(module.refusal));
+  EXPECT_THAT(moduleRefusal(cut, lastUnfixedLibraryVersion), HasSubstr(module.refusal));
 }
 
 INSTANTIATE_TEST_SUITE_P(Advisories, CraftedModules, ::testing::ValuesIn(test_support::craftedModules()), testName);
@@ -56,8 +61,9 @@ Bytes unrealPackage(const Bytes& module) {
 
 TEST(ModuleScreening, ReadsTheImpulseTrackerModuleInsideAnUnrealPackage) {
   const CraftedModule it = test_support::craftedModules().front();
-  EXPECT_THAT(moduleRefusal(unrealPackage(it.crafted)), HasSubstr("the module inside: pattern 0 has 201 rows"));
-  EXPECT_EQ(moduleRefusal(unrealPackage(it.wellFormed)), "");
+  EXPECT_THAT(moduleRefusal(unrealPackage(it.crafted), lastUnfixedLibraryVersion),
+              HasSubstr("the module inside: pattern 0 has 201 rows"));
+  EXPECT_EQ(moduleRefusal(unrealPackage(it.wellFormed), lastUnfixedLibraryVersion), "");
 }
 
 TEST(ModuleScreening, PassesWhatItDoesNotGuard) {
@@ -75,39 +81,42 @@ TEST(ModuleScreening, PassesWhatItDoesNotGuard) {
 
 // Each limit is the format's own: one more refuses, the limit itself passes.
 TEST(ModuleScreening, RefusesJustPastEachLimit) {
+  constexpr long before = lastUnfixedLibraryVersion;
   Bytes multiTracker = test_support::fullMultiTrackerFile();
   multiTracker[33] = 33;
-  EXPECT_THAT(moduleRefusal(multiTracker), HasSubstr("33 channels, more than the 32"));
+  EXPECT_THAT(moduleRefusal(multiTracker, before), HasSubstr("33 channels, more than the 32"));
 
   const Bytes oktalyzer = test_support::splitChannelOktalyzerFile();
-  EXPECT_THAT(moduleRefusal(test_support::withOrder(oktalyzer, 0, 2)), HasSubstr("position 0 plays pattern 2 of 2"));
-  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 1, 1)), "");
+  EXPECT_THAT(moduleRefusal(test_support::withOrder(oktalyzer, 0, 2), before),
+              HasSubstr("position 0 plays pattern 2 of 2"));
+  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 1, 1), before), "");
   // Past the song's length an order is never played.
-  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 2, 255)), "");
+  EXPECT_EQ(moduleRefusal(test_support::withOrder(oktalyzer, 2, 255), before), "");
 
   for (const char* seed : {"generated.gdm", "generated.stx", "generated.mtm", "generated-asylum.amf", "generated.far",
                            "generated.med", "generated.ult"}) {
     SCOPED_TRACE(seed);
-    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 2)), HasSubstr("order 1 plays pattern 2"));
-    EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, 1)), "");
+    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 2), before), HasSubstr("order 1 plays pattern 2"));
+    EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, 1), before), "");
   }
   // Scream Tracker's markers of the end and of an order to skip name no
   // pattern; the others' orders have no markers, and 255 ends UltraTracker's list.
   for (const char* seed : {"generated.gdm", "generated.stx"}) {
     for (const std::uint8_t marker : {254, 255})
-      EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, marker)), "");
+      EXPECT_EQ(moduleRefusal(test_support::withSecondOrder(seed, marker), before), "");
   }
   for (const char* seed : {"generated.mtm", "generated-asylum.amf", "generated.med", "generated.far"}) {
-    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 255)), HasSubstr("order 1 plays pattern 255"))
+    EXPECT_THAT(moduleRefusal(test_support::withSecondOrder(seed, 255), before), HasSubstr("order 1 plays pattern 255"))
         << seed;
   }
-  EXPECT_EQ(moduleRefusal(test_support::withSecondOrder("generated.ult", 255)), "");
-  EXPECT_THAT(moduleRefusal(test_support::withSecondOrder("generated.ult", 254)),
+  EXPECT_EQ(moduleRefusal(test_support::withSecondOrder("generated.ult", 255), before), "");
+  EXPECT_THAT(moduleRefusal(test_support::withSecondOrder("generated.ult", 254), before),
               HasSubstr("order 1 plays pattern 254"));
 
   const Bytes impulse = test_support::longPatternImpulseTrackerFile();
-  EXPECT_EQ(moduleRefusal(impulse), "");
-  EXPECT_THAT(moduleRefusal(test_support::craftedModules().front().crafted), HasSubstr("201 rows, more than the 200"));
+  EXPECT_EQ(moduleRefusal(impulse, before), "");
+  EXPECT_THAT(moduleRefusal(test_support::craftedModules().front().crafted, before),
+              HasSubstr("201 rows, more than the 200"));
 }
 
 TEST(ModuleScreening, StepsAsideWhereALibraryHasTheFixes) {
@@ -117,9 +126,7 @@ TEST(ModuleScreening, StepsAsideWhereALibraryHasTheFixes) {
     SCOPED_TRACE(module.name);
     EXPECT_THAT(moduleRefusal(module.crafted, version3315), HasSubstr("(libmikmod 3.3.15 "));
     // The faults that the damaged copies found are fixed in no release known.
-    const bool published = module.name.find("xm-") != 0 && module.name.find("okt-position") != 0 &&
-                           module.name.find("-order-past-patterns") == std::string::npos;
-    EXPECT_EQ(moduleRefusal(module.crafted, version3316).empty(), published);
+    EXPECT_EQ(moduleRefusal(module.crafted, version3316).empty(), !test_support::faultyIn(module, version3316));
   }
 }
 
@@ -135,16 +142,40 @@ class ScreenedLoading : public test_support::StartedLibrary {
   TemporaryFolder folder;
 };
 
+// The installed library's version as the refusal names it: "(libmikmod 3.3.11 ".
+std::string installedLibraryWords() {
+  const long version = MikMod_GetVersion();
+  return "(libmikmod " + std::to_string(version >> 16 & 0xFF) + "." + std::to_string(version >> 8 & 0xFF) + "." +
+         std::to_string(version & 0xFF) + " ";
+}
+
 TEST_F(ScreenedLoading, ARefusedFileGivesNoModuleAndOneLineSayingWhy) {
   for (const CraftedModule& module : test_support::craftedModules()) {
+    if (!test_support::faultyIn(module, MikMod_GetVersion())) continue;
     const std::string path = write(module.name + module.extension, module.crafted);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LoadModule(path.c_str()), nullptr) << module.name;
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "loomtune: not playing " + path + ": " + moduleRefusal(module.crafted) + "\n");
+    EXPECT_EQ(said, "loomtune: not playing " + path + ": " + moduleRefusal(module.crafted, MikMod_GetVersion()) + "\n");
     EXPECT_THAT(said, HasSubstr(module.refusal));
-    EXPECT_THAT(said, HasSubstr("(libmikmod 3.3.11 "));
+    EXPECT_THAT(said, HasSubstr(installedLibraryWords()));
   }
+}
+
+// Where the installed library has a fault's fix, the file is the library's
+// to read: the screening says nothing of it (memcheck's tests show the
+// library itself handles it safely).
+TEST_F(ScreenedLoading, AFileTheInstalledLibraryIsSafeFromIsLeftToIt) {
+  int leftToTheLibrary = 0;
+  for (const CraftedModule& module : test_support::craftedModules()) {
+    if (test_support::faultyIn(module, MikMod_GetVersion())) continue;
+    ++leftToTheLibrary;
+    const std::string path = write(module.name + module.extension, module.crafted);
+    ::testing::internal::CaptureStderr();
+    if (MODULE* loaded = LoadModule(path.c_str())) Player_Free(loaded);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), Not(HasSubstr(module.refusal))) << module.name;
+  }
+  if (leftToTheLibrary == 0) GTEST_SKIP() << "the installed library has every fault the screening knows";
 }
 
 TEST_F(ScreenedLoading, AWellFormedFileLoadsWithoutAWord) {

@@ -393,7 +393,7 @@ TEST_F(PlaybackTest, PauseAfterSelectingAnotherEntryReloadsTheFileLastPlayed) {
 }
 
 TEST_F(PlaybackTest, PauseAfterARefusedFileTellsTheRefusalOnlyOnce) {
-  const test_support::CraftedModule crafted = test_support::craftedModules().front();
+  const test_support::CraftedModule crafted = test_support::craftedModuleOfAnUnfixedFault();
   const std::string refused = writeModule("refused" + crafted.extension, crafted.crafted);
   runMainWindow([&](CMainDlg& dialog, HeadlessDialog& window) {
     addFile(dialog, refused);

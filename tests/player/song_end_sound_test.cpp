@@ -57,10 +57,17 @@ class SoundOfASongThatEnds : public PlayerFixture, public ::testing::WithParamIn
     return writeModule("song.mod", test_support::protrackerFile(writerSong(name)));
   }
 
-  // Every byte the device is given from play until the song has ended.
-  std::vector<char> render(const std::string& path, bool watched) {
-    PlaybackSettings.repeat = !watched;
+  struct Rendering {
     std::vector<char> sound;
+    bool ended = false;
+  };
+
+  // Every byte the device is given from play until the song has ended, or
+  // for the ticks of the limit.
+  Rendering render(const std::string& path, bool watched) {
+    PlaybackSettings.repeat = !watched;
+    Rendering rendering;
+    std::vector<char>& sound = rendering.sound;
     runMainWindow([&](CMainDlg& dialog, platform::HeadlessDialog&) {
       playerRoutines.push_back(currentPlayerRoutine());
       addFile(dialog, path);
@@ -74,11 +81,10 @@ class SoundOfASongThatEnds : public PlayerFixture, public ::testing::WithParamIn
         }
         output.clearCalls();
       }
-      EXPECT_FALSE(Player_Active()) << (watched ? "watched: " : "alone: ") << "still playing after " << tickLimit
-                                    << " s";
+      rendering.ended = !Player_Active();
     });
     shutDownLibrary();
-    return sound;
+    return rendering;
   }
 
   std::vector<MikMod_player_t> playerRoutines;  // of each render
@@ -87,8 +93,17 @@ class SoundOfASongThatEnds : public PlayerFixture, public ::testing::WithParamIn
 TEST_P(SoundOfASongThatEnds, IsTheSameWithTheWatchAsWithTheLibraryAlone) {
   const std::string path = modulePath();
   ASSERT_TRUE(std::filesystem::exists(path)) << "install tecnoballz-data and bomberclone-data";
-  const std::vector<char> alone = render(path, false);
-  const std::vector<char> watched = render(path, true);
+  const Rendering aloneRendering = render(path, false);
+  // The library's own reading of a real song says whether it ends: a later
+  // version may play a jump of it back (area4-game.mod, in 3.3.16).
+  if (!aloneRendering.ended && path == GetParam()) {
+    GTEST_SKIP() << "the installed libmikmod plays this song on past " << tickLimit << " s by itself";
+  }
+  EXPECT_TRUE(aloneRendering.ended) << "alone: still playing after " << tickLimit << " s";
+  const Rendering watchedRendering = render(path, true);
+  EXPECT_TRUE(watchedRendering.ended) << "watched: still playing after " << tickLimit << " s";
+  const std::vector<char>& alone = aloneRendering.sound;
+  const std::vector<char>& watched = watchedRendering.sound;
   ASSERT_EQ(playerRoutines.size(), 2u);
   EXPECT_NE(playerRoutines[0], playerRoutines[1]) << "the watch was not in front of the library's player";
   ASSERT_GT(alone.size(), 44100u * 4) << "less than a second of sound";

@@ -281,6 +281,8 @@ TEST_F(UnusableFiles, ACraftedFileGivenTwiceIsRefusedBothTimes) {
   ::testing::internal::CaptureStderr();
   loadAndPlayThrough({"lead", "crafted", "crafted again", "last"}, {lead, path, path, last});
   const std::string said = ::testing::internal::GetCapturedStderr();
+  // A library with the fix reads the file itself, and the song after it still plays.
+  if (!test_support::faultyIn(crafted, MikMod_GetVersion())) return;
   EXPECT_EQ(occurrences(said, "loomtune: not playing " + path + ": " + moduleRefusal(crafted.crafted) + "\n"), 2)
       << said;
 }

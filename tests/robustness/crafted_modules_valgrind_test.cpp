@@ -4,6 +4,7 @@
 // the well-formed file beside it loads and plays cleanly.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mikmod.h>
 
 #include <cctype>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 
 using test_support::CraftedModule;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
 
 class CraftedModulesUnderValgrind : public ::testing::Test {
  protected:
@@ -36,15 +37,20 @@ class CraftedModulesUnderValgrind : public ::testing::Test {
   TemporaryFolder folder;
 };
 
-TEST_F(CraftedModulesUnderValgrind, NoneReachesTheLibraryThroughTheProgram) {
+// A file the installed library has the fault of is refused; one it has the
+// fix of is the library's to load or refuse, and neither touches anything it
+// should not.
+TEST_F(CraftedModulesUnderValgrind, NoneReachesAFaultThroughTheProgram) {
   std::vector<std::string> paths;
+  std::vector<std::string> faulty;
   for (const CraftedModule& module : test_support::craftedModules()) {
     paths.push_back(write(module.name + module.extension, module.crafted));
+    if (test_support::faultyIn(module, MikMod_GetVersion())) faulty.push_back(paths.back());
   }
   const ValgrindRun run = runProbeUnderValgrind("program", paths);
   EXPECT_EQ(run.errors, 0) << run.report;
-  EXPECT_THAT(run.loaded, IsEmpty());
-  EXPECT_EQ(run.refused, paths);
+  EXPECT_THAT(run.refused, IsSupersetOf(faulty));
+  EXPECT_EQ(run.loaded.size() + run.refused.size(), paths.size());
 }
 
 std::string testName(const ::testing::TestParamInfo<CraftedModule>& info) {
@@ -63,12 +69,34 @@ class CraftedModuleAlone : public CraftedModulesUnderValgrind, public ::testing:
 // kilobyte, and the crafted XM file's stray instrument (128 and 255 too)
 // likewise, though damaged copies showed it; no loader for DSM or IMF files
 // is registered.
-TEST_P(CraftedModuleAlone, ShowsTheFaultInTheLibrary) {
+TEST_P(CraftedModuleAlone, ShowsTheFaultInALibraryThatHasIt) {
   const CraftedModule& module = GetParam();
-  if (!module.libraryFaultSeen) GTEST_SKIP() << "refused, but the installed library shows memcheck no fault here";
+  if (!test_support::faultyIn(module, MikMod_GetVersion()))
+    GTEST_SKIP() << "the installed library has the fix; HandlesTheFileSafelyInALibraryWithTheFix judges it";
   const std::string path = write(module.name + module.extension, module.crafted);
+  if (MikMod_GetVersion() >= module.safeInLibraryFrom) {
+    // The program's check stays, since no release is known to fix the fault,
+    // while this library reads the file itself, cleanly.
+    const ValgrindRun run = runProbeUnderValgrind("library", {path});
+    EXPECT_EQ(run.errors, 0) << run.report;
+    EXPECT_EQ(run.loaded.size() + run.refused.size(), 1U) << run.report;
+    return;
+  }
+  if (!module.libraryFaultSeen) GTEST_SKIP() << "refused, but the installed library shows memcheck no fault here";
   const ValgrindRun run = runProbeUnderValgrind("library", {path});
   EXPECT_GT(run.errors, 0) << "the crafted file does not reach the fault:\n" << run.report;
+}
+
+// What the screening lets through where the library has the fix: the
+// library alone loads or refuses the file and touches nothing it should not.
+TEST_P(CraftedModuleAlone, HandlesTheFileSafelyInALibraryWithTheFix) {
+  const CraftedModule& module = GetParam();
+  if (test_support::faultyIn(module, MikMod_GetVersion()))
+    GTEST_SKIP() << "the installed library has the fault; the program refuses the file";
+  const std::string path = write(module.name + module.extension, module.crafted);
+  const ValgrindRun run = runProbeUnderValgrind("library", {path});
+  EXPECT_EQ(run.errors, 0) << run.report;
+  EXPECT_EQ(run.loaded.size() + run.refused.size(), 1U) << run.report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Advisories, CraftedModuleAlone, ::testing::ValuesIn(test_support::craftedModules()), testName);

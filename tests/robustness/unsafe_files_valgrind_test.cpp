@@ -19,6 +19,8 @@ class UnsafeFilesUnderValgrind : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!valgrindInstalled()) GTEST_SKIP() << "valgrind is not installed (scripts/install-deps.sh --tests brings it)";
+    if (const std::string fixed = test_support::trackCountFixedInInstalledLibrary(); !fixed.empty())
+      GTEST_SKIP() << fixed;
     ASSERT_TRUE(test_support::writeFile(crafted, test_support::oktalyzerAnnouncing(8193)));
     ASSERT_TRUE(test_support::writeFile(wellFormed, test_support::oktalyzerAnnouncing(4)));
   }

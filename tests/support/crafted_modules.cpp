@@ -169,44 +169,58 @@ std::vector<CraftedModule> craftedModules() {
   const Bytes wellFormedMultiTracker = manyChannels;
   manyChannels[33] = 255;
   const Bytes oktalyzer = splitChannelOktalyzerFile();
+  constexpr long published = firstFixedLibraryVersion;
+  // 3.3.16 refuses these files itself; no release says since when.
+  constexpr long refusedFrom3316 = 0x030310;
+  // 3.3.12 "handles invalid pattern numbers in the position list" of FAR files.
+  constexpr long farPositionsCheckedFrom3312 = 0x03030C;
   return {
-      {"it-201-rows", ".it", "201 rows", withRowsAdded(impulse, 1), impulse, false},
-      {"it-256-rows", ".it", "256 rows", withRowsAdded(impulse, 56), impulse, false},
-      {"mtm-255-channels", ".mtm", "255 channels", manyChannels, wellFormedMultiTracker, true},
+      {"it-201-rows", ".it", "201 rows", withRowsAdded(impulse, 1), impulse, published, noFixKnown, false},
+      {"it-256-rows", ".it", "256 rows", withRowsAdded(impulse, 56), impulse, published, noFixKnown, false},
+      {"mtm-255-channels", ".mtm", "255 channels", manyChannels, wellFormedMultiTracker, published, noFixKnown, true},
       {"okt-rows-past-chunk", ".okt", "more than its chunk holds", withPatternBody(oktalyzer, 65, 64, 8), oktalyzer,
-       false},
+       published, noFixKnown, false},
       {"okt-rows-overflow", ".okt", "far more than Oktalyzer", withPatternBody(oktalyzer, 2048, 2048, 8), oktalyzer,
-       false},
+       published, noFixKnown, false},
       {"okt-rows-wrapping", ".okt", "far more than Oktalyzer", withPatternBody(oktalyzer, 0xFFFF, 64, 8), oktalyzer,
-       false},
+       published, noFixKnown, false},
       // 8193 patterns of 8 channels are 65544 tracks, 8 in 16 bits: the
       // second pattern body's tracks go past the 8 the library makes room for.
       {"okt-track-count-wrapping", ".okt", "8193 patterns of 8 channels", withPatternCount(oktalyzer, 8193), oktalyzer,
-       true},
+       published, noFixKnown, true},
       {"okt-patterns-past-bodies", ".okt", "announces 3 patterns and holds 2", withPatternCount(oktalyzer, 3),
-       oktalyzer, false},
+       oktalyzer, published, noFixKnown, false},
       {"okt-position-past-patterns", ".okt", "position 1 plays pattern 255 of 2", withOrder(oktalyzer, 1, 255),
-       oktalyzer, true},
+       oktalyzer, noFixKnown, noFixKnown, true},
       {"xm-instrument-past-last", ".xm", "pattern 1 plays instrument 3 of 2",
        fastTrackerFile(withStrayInstrument(noteGrid(8, rowsPerPattern))), fastTrackerFile(noteGrid(8, rowsPerPattern)),
-       false},
+       noFixKnown, noFixKnown, false},
       {"gdm-order-past-patterns", ".gdm", "order 1 plays pattern 100 of 2", withSecondOrder("generated.gdm", 100),
-       laidOutModule("generated.gdm").bytes, true},
+       laidOutModule("generated.gdm").bytes, noFixKnown, noFixKnown, true},
       {"stx-order-past-patterns", ".stx", "order 1 plays pattern 100 of 2", withSecondOrder("generated.stx", 100),
-       laidOutModule("generated.stx").bytes, true},
+       laidOutModule("generated.stx").bytes, noFixKnown, noFixKnown, true},
       {"mtm-order-past-patterns", ".mtm", "order 1 plays pattern 100 of 2", withSecondOrder("generated.mtm", 100),
-       wellFormedMultiTracker, true},
+       wellFormedMultiTracker, noFixKnown, refusedFrom3316, true},
       {"asylum-order-past-patterns", ".amf", "order 1 plays pattern 100 of 2",
-       withSecondOrder("generated-asylum.amf", 100), laidOutModule("generated-asylum.amf").bytes, true},
+       withSecondOrder("generated-asylum.amf", 100), laidOutModule("generated-asylum.amf").bytes, noFixKnown,
+       refusedFrom3316, true},
       {"far-order-past-patterns", ".far", "order 1 plays pattern 100, which the file does not hold",
-       withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, true},
+       withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, noFixKnown,
+       farPositionsCheckedFrom3312, true},
       {"med-order-past-patterns", ".med", "order 1 plays pattern 100 of 2", withSecondOrder("generated.med", 100),
-       laidOutModule("generated.med").bytes, true},
+       laidOutModule("generated.med").bytes, noFixKnown, refusedFrom3316, true},
       {"ult-order-past-patterns", ".ult", "order 1 plays pattern 100 of 2", withSecondOrder("generated.ult", 100),
-       laidOutModule("generated.ult").bytes, true},
-      {"dsm", ".dsm", "DSIK", dsikFile(), {}, false},
-      {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, false},
+       laidOutModule("generated.ult").bytes, noFixKnown, refusedFrom3316, true},
+      {"dsm", ".dsm", "DSIK", dsikFile(), {}, published, noFixKnown, false},
+      {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, published, noFixKnown, false},
   };
+}
+
+CraftedModule craftedModuleOfAnUnfixedFault() {
+  for (CraftedModule& module : craftedModules()) {
+    if (module.fixedIn == noFixKnown) return module;
+  }
+  return {};
 }
 
 }  // namespace test_support

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "player/module_screening.h"
 
 // Files made to reach the module library's published loader faults, each
 // beside the closest well-formed file of its format, which must load and
@@ -16,12 +19,33 @@ struct CraftedModule {
   std::string refusal;                   // words the screening's reason holds
   std::vector<std::uint8_t> crafted;     // reaches the fault
   std::vector<std::uint8_t> wellFormed;  // the same song without it; empty where every file is refused
+  // The first library version without the fault, from which the screening
+  // lets the file through: firstFixedLibraryVersion for a published fault.
+  long fixedIn;
+  // The first library version known to read the crafted file itself without
+  // a fault memcheck sees, loading or refusing it, though the fault is not
+  // published as fixed.
+  long safeInLibraryFrom;
   // The installed library alone shows the fault under valgrind: memcheck
   // sees a read only where it lands in freed memory or a block's margin.
   bool libraryFaultSeen;
 };
 
 std::vector<CraftedModule> craftedModules();
+
+// For a fault no release is known to have fixed.
+inline constexpr long noFixKnown = std::numeric_limits<long>::max();
+
+// The last library version with every published fault: what the screening
+// is judged against wherever the installed library has the fixes.
+inline constexpr long lastUnfixedLibraryVersion = firstFixedLibraryVersion - 1;
+
+// Whether the library of this version has the module's fault, so that the
+// screening refuses the file there.
+inline bool faultyIn(const CraftedModule& module, long libraryVersion) { return libraryVersion < module.fixedIn; }
+
+// A crafted module that every library version known has the fault of.
+CraftedModule craftedModuleOfAnUnfixedFault();
 
 // Test names show the module's name, not its bytes.
 inline void PrintTo(const CraftedModule& module, std::ostream* out) { *out << module.name; }

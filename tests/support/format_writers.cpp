@@ -203,7 +203,8 @@ LaidOutModule asylum() {
 // Farandole Composer: a header whose length says where the patterns begin,
 // with the song text, orders and pattern lengths; patterns of a break row, a
 // tempo and 16 four-byte cells a row; a map of the samples held, each a
-// 48-byte header and its data.
+// 48-byte header and its data. A break row two short of the pattern's rows
+// plays them all; libmikmod 3.3.16 refuses a pattern whose break row is more.
 LaidOutModule farandole() {
   constexpr int patterns = 2, samples = 2;
   constexpr std::size_t patternBytes = 2 + rows * 16 * 4;
@@ -221,7 +222,7 @@ LaidOutModule farandole() {
   for (int pattern = 0; pattern < 256; ++pattern) file.little16(pattern < patterns ? patternBytes : 0, field);
   file.setLittle16(headerLength, file.boundary().here());
   for (int pattern = 0; pattern < patterns; ++pattern) {
-    file.byte(rows - 1).byte(0);
+    file.byte(rows - 2).byte(0);
     for (int row = 0; row < rows; ++row) {
       for (int channel = 0; channel < 16; ++channel) {
         const bool note = row % 8 == 0 && channel < 2;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "player/module_screening.h"
+
 namespace test_support {
 
 std::vector<std::uint8_t> oktalyzerAnnouncing(std::uint16_t patterns) {
@@ -44,6 +46,11 @@ std::vector<std::uint8_t> oktalyzerAnnouncing(std::uint16_t patterns) {
   chunk("SBOD", 32);
   file.insert(file.end(), 32, 0);
   return file;
+}
+
+std::string trackCountFixedInInstalledLibrary() {
+  if (MikMod_GetVersion() < firstFixedLibraryVersion) return {};
+  return "the installed libmikmod has the fix of Oktalyzer's track count, and no file is known to fault it";
 }
 
 }  // namespace test_support

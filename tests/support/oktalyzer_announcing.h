@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace test_support {
@@ -10,5 +11,9 @@ namespace test_support {
 // channels, in 16 bits) comes to 8, and every body after the first writes its
 // tracks past the block of 8. Written by the format's public description.
 std::vector<std::uint8_t> oktalyzerAnnouncing(std::uint16_t patterns);
+
+// Why the installed library cannot be judged on the file of 8193 patterns,
+// having the fix of its track count; empty where it still overflows.
+std::string trackCountFixedInInstalledLibrary();
 
 }  // namespace test_support
