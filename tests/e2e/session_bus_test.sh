@@ -216,8 +216,9 @@ open_uri_flow() {
     fail "OpenUri refused a file of LOCALHOST"
   expect_song "Second song" Stopped 20
 
-  # Its track count wraps in 16 bits, and the library writes past a heap block on loading it.
-  local crafted=$crafted_dir/okt-track-count-wrapping.okt
+  # Its song position names a pattern the file does not hold, which the library
+  # plays from freed memory; no release of the library is known to refuse it.
+  local crafted=$crafted_dir/okt-position-past-patterns.okt
   local refusal
   for refusal in 1 2; do
     mpris org.mpris.MediaPlayer2.Player.OpenUri "file://$crafted" >/dev/null || fail "OpenUri did not take $crafted"
