@@ -263,7 +263,9 @@ TEST_F(ExactSeekTest, TheSoundAndTheTimeAfterASeekAreTheSongsAtTheTimeAsked) {
     heard.resize(heardFrames);
     double misfit = 0;
     const std::size_t fit = bestFit(fromTheStart, heard, askedFrame, window, misfit);
-    EXPECT_LE(test_support::framesToMilliseconds(fit > askedFrame ? fit - askedFrame : askedFrame - fit), 20.0)
+    // The seek came in the middle of the library's tick: none of the rest of
+    // that tick, the old position's sound, is heard before the time asked.
+    EXPECT_LE(fit > askedFrame ? fit - askedFrame : askedFrame - fit, 1u)
         << "heard the song at " << test_support::framesToMilliseconds(fit) << " ms";
     EXPECT_LT(misfit, 0.05) << "the sound after the seek is not the song's";
     ASSERT_TRUE(output.completeNext());
