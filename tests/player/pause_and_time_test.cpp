@@ -182,6 +182,12 @@ SongTiming risingTiming() {
 
 class ExactSeekTest : public PlayerFixture {
  protected:
+  ~ExactSeekTest() override { BufferSettings = kept_; }
+
+  // Buffers of 205 ms, not a whole number of the library's 20-ms ticks: a
+  // seek comes in the middle of a tick.
+  static void useUnevenBuffers() { BufferSettings.bufferMs = 820; }
+
   // The sound written to the device from now until at least `frames` of it.
   std::vector<test_support::StereoFrame> recordWrites(std::size_t frames) {
     std::vector<test_support::StereoFrame> sound;
@@ -196,6 +202,9 @@ class ExactSeekTest : public PlayerFixture {
     }
     return sound;
   }
+
+ private:
+  const BufferSettingsRecord kept_ = BufferSettings;
 };
 
 // Where in `reference` the frames of `heard` fit best, searched within `window` frames either side of `around`.
@@ -248,6 +257,7 @@ TEST_F(ExactSeekTest, TheSoundAndTheTimeAfterASeekAreTheSongsAtTheTimeAsked) {
     dialog.m_songTimings = &timings;
     Playback& playback = *dialog.m_playback;
     HeldAndSought told(playback);
+    useUnevenBuffers();
     addFile(dialog, song);
     dialog.PlaySelected();
     playOnePeriod();
