@@ -3,6 +3,7 @@
 #include <mikmod.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -171,15 +172,32 @@ void Playback::requestSeek(const PendingSeek& pending, std::optional<std::int64_
 // far as that much sound, its notes sounding on from where they would be.
 void Playback::playSilently(std::int64_t us) {
   const std::uint32_t rate = WinWave_BytesPerSecond();
-  if (us <= 0 || rate == 0 || md_driver != &WinWave_Driver) return;
+  if (rate == 0 || md_driver != &WinWave_Driver) return;
   const std::uint64_t frameBytes = rate / md_mixfreq;
-  std::uint64_t left = static_cast<std::uint64_t>(us) * rate / 1'000'000 / frameBytes * frameBytes;
+  std::uint64_t left =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(us, 0)) * rate / 1'000'000 / frameBytes * frameBytes;
+  left -= std::min(left, finishTickSilently(frameBytes));
   std::vector<SBYTE> unheard(std::min<std::uint64_t>(left, 4096 * frameBytes));
   while (left > 0 && !songHasEnded(*state_.module)) {
     const auto bytes = static_cast<ULONG>(std::min<std::uint64_t>(left, unheard.size()));
     VC_WriteBytes(unheard.data(), bytes);
     left -= bytes;
   }
+}
+
+// A new position starts at the library's next tick: the rest of the tick
+// under way, the old position's sound, is mixed a frame at a time and never
+// heard. Returns the bytes of the new position mixed with it: the frame that
+// began its first tick, or none when no tick began within a second.
+std::uint64_t Playback::finishTickSilently(std::uint64_t frameBytes) {
+  const MODULE& module = *state_.module;
+  const UWORD tickBefore = module.vbtick;
+  std::array<SBYTE, 8> frame{};
+  for (unsigned mixed = 0; mixed < md_mixfreq && frameBytes <= frame.size(); ++mixed) {
+    VC_WriteBytes(frame.data(), static_cast<ULONG>(frameBytes));
+    if (module.vbtick != tickBefore) return frameBytes;
+  }
+  return 0;
 }
 
 void Playback::pause() {

@@ -121,6 +121,7 @@ class Playback {
 
   // Under library_.
   void playSilently(std::int64_t us);
+  std::uint64_t finishTickSilently(std::uint64_t frameBytes);
   void startLibrary(Tail tail, const LibrarySettings& settings);
   void startSong(MODULE* module, const char* fileName, std::u16string shownName);
   SongShown shown() const;

@@ -15,8 +15,8 @@ namespace {
 // under half its work. A tick lasts a whole number of frames at either rate,
 // so the times differ by that rounding: 0.1 % at most on real songs.
 constexpr UWORD measuringRate = 22050;
-// Each buffer is this long; a position's start is known to within five of
-// them, which is as often as the song's position is looked at.
+// Each buffer is this long; the song's position is looked at after each one
+// is mixed, so a position's start is known to within one of them.
 constexpr std::int32_t bufferMs = 4;
 
 std::int64_t microseconds(std::uint64_t bytes) {
@@ -84,7 +84,7 @@ std::optional<SongTiming> measureSong(const ModuleBytes& bytes) {
   starts.look(*library.module, 0);
   while (Player_Active()) {
     const std::uint64_t before = output.bytesWritten();
-    output.giveBackAll();
+    output.giveBackOne();
     MikMod_Update();
     if (output.bytesWritten() == before) break;  // the song has ended inside the buffer
     starts.look(*library.module, microseconds(before));

@@ -182,6 +182,12 @@ SongTiming risingTiming() {
 
 class ExactSeekTest : public PlayerFixture {
  protected:
+  ~ExactSeekTest() override { BufferSettings = kept_; }
+
+  // Buffers of 205 ms, not a whole number of the library's 20-ms ticks: a
+  // seek comes in the middle of a tick.
+  static void useUnevenBuffers() { BufferSettings.bufferMs = 820; }
+
   // The sound written to the device from now until at least `frames` of it.
   std::vector<test_support::StereoFrame> recordWrites(std::size_t frames) {
     std::vector<test_support::StereoFrame> sound;
@@ -196,6 +202,9 @@ class ExactSeekTest : public PlayerFixture {
     }
     return sound;
   }
+
+ private:
+  const BufferSettingsRecord kept_ = BufferSettings;
 };
 
 // Where in `reference` the frames of `heard` fit best, searched within `window` frames either side of `around`.
@@ -248,6 +257,7 @@ TEST_F(ExactSeekTest, TheSoundAndTheTimeAfterASeekAreTheSongsAtTheTimeAsked) {
     dialog.m_songTimings = &timings;
     Playback& playback = *dialog.m_playback;
     HeldAndSought told(playback);
+    useUnevenBuffers();
     addFile(dialog, song);
     dialog.PlaySelected();
     playOnePeriod();
@@ -263,7 +273,9 @@ TEST_F(ExactSeekTest, TheSoundAndTheTimeAfterASeekAreTheSongsAtTheTimeAsked) {
     heard.resize(heardFrames);
     double misfit = 0;
     const std::size_t fit = bestFit(fromTheStart, heard, askedFrame, window, misfit);
-    EXPECT_LE(test_support::framesToMilliseconds(fit > askedFrame ? fit - askedFrame : askedFrame - fit), 20.0)
+    // The seek came in the middle of the library's tick: none of the rest of
+    // that tick, the old position's sound, is heard before the time asked.
+    EXPECT_LE(fit > askedFrame ? fit - askedFrame : askedFrame - fit, 1u)
         << "heard the song at " << test_support::framesToMilliseconds(fit) << " ms";
     EXPECT_LT(misfit, 0.05) << "the sound after the seek is not the song's";
     ASSERT_TRUE(output.completeNext());

@@ -21,8 +21,10 @@ namespace {
 using namespace test_support;
 
 // The driver looks for the song's end every 256 frames (12 ms at the
-// measuring rate), and at the position every five 4-ms buffers.
+// measuring rate), and the measurement at the position after every 4-ms
+// buffer; a tick at the measuring rate is rounded to a whole frame.
 constexpr std::int64_t toleranceUs = 30'000;
+constexpr std::int64_t startToleranceUs = 5'000;
 
 struct TimedSong {
   const char* name;
@@ -40,6 +42,14 @@ ModuleSpec jumpingBack() {
   last.rows[3][3] = {.effect = effectPositionJump, .parameter = 0};
   module.patterns.push_back(last);
   module.orders = {0, 0, 1};
+  return module;
+}
+
+// Four positions of four ticks at 150 beats per minute (16.7 ms a tick):
+// starts that fall between the ticks of the default tempo.
+ModuleSpec fastTempo() {
+  ModuleSpec module = shortSong({.positionCount = 4});
+  module.patterns.front().rows[0][2] = {.effect = effectSpeed, .parameter = 150};
   return module;
 }
 
@@ -71,7 +81,7 @@ TEST_P(SongMeasurement, GivesTheLengthOfOnePassAndWhenEachPositionStarts) {
       EXPECT_EQ(timing->positionStartUs[position], -1) << "position " << position;
     } else {
       EXPECT_NEAR(static_cast<double>(timing->positionStartUs[position]),
-                  static_cast<double>(GetParam().startsUs[position]), toleranceUs)
+                  static_cast<double>(GetParam().startsUs[position]), startToleranceUs)
           << "position " << position;
     }
   }
@@ -84,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 shortSong({.positionCount = 2, .rowsPerPosition = 8, .ticksPerRow = 3}),
                                 960'000,
                                 {0, 480'000}},
+                      TimedSong{"fast_tempo", fastTempo(), 266'667, {0, 66'667, 133'333, 200'000}},
                       TimedSong{"jumping_back", jumpingBack(), 240'000, {0, 80'000, 160'000}},
                       TimedSong{"jumping_over", jumpingOver(), 160'000, {0, -1, 80'000}}),
     [](const auto& testParam) { return std::string(testParam.param.name); });

@@ -2,11 +2,6 @@
 
 namespace platform {
 
-void SilentWaveOutput::giveBackAll() noexcept {
-  while (giveBackOldest()) {
-  }
-}
-
 void SilentWaveOutput::answered(const RecordedWaveCall& call) noexcept {
   if (call.call == WaveCall::Write && call.result == MMSYSERR_NOERROR) bytesWritten_ += call.bufferLength;
 }

@@ -7,13 +7,14 @@
 namespace platform {
 
 // A device that plays nothing and takes no time: what is written waits until
-// giveBackAll(), as if it had been heard at once. It counts the bytes written,
+// giveBackOne(), as if it had been heard at once. It counts the bytes written,
 // so that the sound a song makes can be timed without waiting for it.
 class SilentWaveOutput final : public WaveOutputFront {
  public:
   SilentWaveOutput() = default;
 
-  void giveBackAll() noexcept;
+  // Gives back the oldest buffer written; false when none waits.
+  bool giveBackOne() noexcept { return giveBackOldest(); }
   std::uint64_t bytesWritten() const noexcept { return bytesWritten_; }
 
  private:
