@@ -214,14 +214,19 @@ TEST_F(MprisPlayerTest, SeeksGoToTheTimeAskedThroughThePositionStartingNearestAt
       qlonglong timeUs;  // the played time told by Seeked: the time asked
     };
     const QString other = QStringLiteral("/org/loomtune/Loomtune/Song/999");
+    // The playback thread tells the song's position on its own time, and the
+    // slider shows it: its first news is waited for, and the requests ignored
+    // come before any seek, after which news of the position sought may come late.
+    window.m_positionSlider.SetPos(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.m_positionSlider.GetPos() == 0; }));
     const SeekCase cases[] = {
+        {"another song's position is stale", [&] { player().SetPosition(QDBusObjectPath(other), 7 * second); }, -1, 0},
+        {"a negative position is ignored", [&] { player().SetPosition(service.trackId(), -1); }, -1, 0},
+        {"past the length is ignored", [&] { player().SetPosition(service.trackId(), 21 * second); }, -1, 0},
         {"set position inside position 1", [&] { player().SetPosition(service.trackId(), 7 * second); }, 1, 7 * second},
         {"a position never reached is passed over", [&] { player().SetPosition(service.trackId(), 12 * second); }, 1,
          12 * second},
         {"the last position", [&] { player().SetPosition(service.trackId(), 19 * second); }, 3, 19 * second},
-        {"another song's position is stale", [&] { player().SetPosition(QDBusObjectPath(other), 7 * second); }, -1, 0},
-        {"a negative position is ignored", [&] { player().SetPosition(service.trackId(), -1); }, -1, 0},
-        {"past the length is ignored", [&] { player().SetPosition(service.trackId(), 21 * second); }, -1, 0},
         {"seek back beyond the start goes to it", [&] { player().Seek(-100 * second); }, 0, 0},
         {"seek forward", [&] { player().Seek(6 * second); }, 1, 6 * second},
     };
