@@ -11,7 +11,7 @@
 # exit (or by stop_sound_server / stop_recorder before).
 
 test_sink=loomtune_test_sink
-wireplumber_config=$(cd "$(dirname "${BASH_SOURCE[0]}")/wireplumber" && pwd)
+wireplumber_configs=$(cd "$(dirname "${BASH_SOURCE[0]}")/wireplumber" && pwd)
 
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME"
@@ -88,13 +88,38 @@ add_test_sink() {
   wait_until 10 sink_listed || fail "the test sink did not come back"
 }
 
+# The installed WirePlumber's version, as major.minor.
+wireplumber_version() {
+  wireplumber --version | sed -n 's/^Linked with libwireplumber \([0-9]*\.[0-9]*\).*/\1/p'
+}
+
+# WirePlumber 0.4 runs a Lua configuration of its own alone; 0.5 reads SPA-JSON
+# files, and runs a test profile, added from the private configuration folder
+# $1, of its installed configuration.
+start_wireplumber() {
+  local config=$1 version
+  version=$(wireplumber_version)
+  case $version in
+    0.4)
+      start_server_process env XDG_CONFIG_HOME="$config" WIREPLUMBER_CONFIG_DIR="$wireplumber_configs/0.4" \
+        wireplumber --config-file=test-session.conf
+      ;;
+    0.5)
+      mkdir -p "$config/wireplumber/wireplumber.conf.d"
+      cp "$wireplumber_configs/0.5/test-session.conf" "$config/wireplumber/wireplumber.conf.d/"
+      start_server_process env XDG_CONFIG_HOME="$config" wireplumber --profile=loomtune-test
+      ;;
+    *) fail "no test configuration for WirePlumber ${version:-of an unknown version}" ;;
+  esac
+}
+
 # PipeWire at 44100 Hz with a null sink of its own, WirePlumber to link the
 # streams, and pipewire-pulse for the PulseAudio protocol. The configuration
 # adds to PipeWire's own through a private configuration folder; WirePlumber
-# runs with the configuration of wireplumber/ beside this file, which needs no
-# sound card and none of the host's session services. The shortest
-# cycle is PipeWire's own choice for virtual machines (about 23 ms), whose
-# timing is as uneven as a busy test machine's.
+# runs with the configuration for its version in wireplumber/ beside this
+# file, which needs no sound card and none of the host's session services.
+# The shortest cycle is PipeWire's own choice for virtual machines (about
+# 23 ms), whose timing is as uneven as a busy test machine's.
 start_pipewire_server() {
   sound_server=pipewire
   start_session_bus
@@ -127,8 +152,7 @@ context.objects = [
 EOF
   start_server_process env XDG_CONFIG_HOME="$config" pipewire
   wait_until 20 test -S "$PIPEWIRE_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start"
-  start_server_process env XDG_CONFIG_HOME="$config" WIREPLUMBER_CONFIG_DIR="$wireplumber_config" \
-    wireplumber --config-file=test-session.conf
+  start_wireplumber "$config"
   start_server_process env XDG_CONFIG_HOME="$config" pipewire-pulse
   wait_until 20 server_answers || fail "pipewire-pulse did not answer"
   wait_until 20 sink_listed || fail "PipeWire has no test sink"
