@@ -2,7 +2,8 @@
 # Builds the Debian binary package with Debian's own tools (dpkg-buildpackage
 # and debhelper), from a clean copy of the source tree, so that nothing of a
 # build folder in the tree goes into it. The packages and the build's log end
-# up in OUTPUT_FOLDER. Usage: scripts/build-deb.sh OUTPUT_FOLDER [JOBS]
+# up in OUTPUT_FOLDER. The tests are left to `make test` (nocheck), to keep it
+# quick. Usage: scripts/build-deb.sh OUTPUT_FOLDER [JOBS]
 set -euo pipefail
 
 source_tree=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,7 +32,7 @@ mkdir -p "$copy"
 source_files | tar -C "$source_tree" --null -T - -cf - | tar -C "$copy" -xf -
 
 echo "Building the package in $copy (log: $log)"
-if ! (cd "$copy" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc) >"$log" 2>&1; then
+if ! (cd "$copy" && DEB_BUILD_OPTIONS="parallel=$jobs nocheck" DEB_BUILD_PROFILES=nocheck dpkg-buildpackage -b -us -uc) >"$log" 2>&1; then
   tail -n 40 "$log" >&2
   echo "the package did not build; the whole log is $log" >&2
   exit 1

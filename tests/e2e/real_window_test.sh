@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Drives the real loomtune binary in a real X window (Xvfb) as a person would:
 # mouse clicks and typing only. Sound goes through SDL's disk backend into a
-# file that the test reads while it plays.
+# file that the test reads while it plays. The picture it takes while a module
+# plays is the one kept as docs/main-window.png.
 # Usage: real_window_test.sh LOOMTUNE SEND_CLOSE_REQUEST WRITE_SHORT_SONGS OUTPUT_DIR
 set -euo pipefail
 
@@ -38,6 +39,25 @@ screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 # Pixels of a client rectangle (x y width height) of the main window.
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
 crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+
+# The README's picture of the window is the one this test takes while the real
+# module plays. They must match pixel for pixel but for the slider, whose thumb
+# may stand a pixel further on a slower machine.
+kept_screenshot=${LOOMTUNE_SOURCE_DIR:?}/docs/main-window.png
+slider_rectangle="rectangle 12,200 225,225"
+without_slider() { convert "$1" -fill black -draw "$slider_rectangle" "$2"; }
+matches_taken_screenshot() {
+  without_slider "$1" "$work/kept-without-slider.png"
+  without_slider "$output_dir/e2e-playing.png" "$work/taken-without-slider.png"
+  [ "$(compare -metric AE "$work/kept-without-slider.png" "$work/taken-without-slider.png" null: 2>&1 || true)" = "0" ]
+}
+check_kept_screenshot() {
+  matches_taken_screenshot "$kept_screenshot" ||
+    fail "$kept_screenshot is not the window as it looks now: copy $output_dir/e2e-playing.png over it"
+  # A picture one pixel off is told apart.
+  convert "$kept_screenshot" -fill red -draw "point 120 170" "$work/kept-one-pixel-off.png"
+  ! matches_taken_screenshot "$work/kept-one-pixel-off.png" || fail "a picture one pixel off the window passes as it"
+}
 
 # Largest absolute 16-bit sample value of the last half second written.
 audio_peak() {
@@ -126,6 +146,7 @@ play_list_flow() {
   wait_until 30 audio_grew_past $((followed + 2 * 176400)) || fail "the real module did not go on playing"
   wait_until 10 audio_is_loud || fail "the real module is not heard"
   screenshot playing
+  check_kept_screenshot
 
   local start_size start_time end_size end_time
   start_size=$(audio_size)
