@@ -26,6 +26,7 @@ test_packages=(
   fonts-dejavu-core  # the font the tests' pictures and pixel positions are measured in
   xvfb xdotool x11-apps x11-utils imagemagick libx11-dev  # the real-window tests (x11-utils: xprop)
   playerctl  # a media-controls client of its own, for the media player interface
+  at-spi2-core python3-pyatspi  # the accessibility bus and a screen reader's view of the real window
   tecnoballz-data bomberclone-data biniax2-data  # real modules for the tests (MOD; XM; IT)
   valgrind  # the crafted modules and the damaged corpus under memcheck; the tick's instruction counts
   locales  # the German locale of the tests that show numbers
