@@ -143,6 +143,15 @@ class QtMainWindowTest : public ::testing::Test {
     });
   }
 
+  // Both songs added through the add dialog, the first selected.
+  void addBothSongs() {
+    answerFileDialog(firstSong);
+    dialog.AddFile();
+    answerFileDialog(secondSong);
+    dialog.AddFile();
+    dialog.m_list.SetCurSel(0);
+  }
+
   QWidget* control(QDialog& window, int id) { return QtWindowSystem::controlWidget(window, id); }
 
   QWidget* stripOf(QDialog& window, StripCell cell) {
@@ -357,11 +366,7 @@ TEST_F(QtMainWindowTest, PlayListCellsReachTheirCommands) {
 
 TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
   run([&](QDialog& window) {
-    answerFileDialog(firstSong);
-    dialog.AddFile();
-    answerFileDialog(secondSong);
-    dialog.AddFile();
-    dialog.m_list.SetCurSel(0);
+    addBothSongs();
 
     tapCell(window, StripCell::Play);
     EXPECT_STREQ(dialog.m_playback->fileName(), firstSong) << "play";
@@ -396,11 +401,7 @@ TEST_F(QtMainWindowTest, TransportCellsReachTheirCommands) {
 // slider (where the window opens with it) or the list.
 TEST_F(QtMainWindowTest, EveryStripCellHasAKeyThatDoesWhatTheCellDoes) {
   run([&](QDialog& window) {
-    answerFileDialog(firstSong);
-    dialog.AddFile();
-    answerFileDialog(secondSong);
-    dialog.AddFile();
-    dialog.m_list.SetCurSel(0);
+    addBothSongs();
     QWidget* list = control(window, resource::playList);
     QWidget* slider = control(window, resource::positionSlider);
     bool saving = false;
@@ -492,11 +493,7 @@ TEST_F(QtMainWindowTest, MovingThePlayingEntryLeavesItsSongWhereItIs) {
   SeekCount seekCount;
   dialog.m_mediaControls = &seekCount;
   run([&](QDialog& window) {
-    answerFileDialog(firstSong);
-    dialog.AddFile();
-    answerFileDialog(secondSong);
-    dialog.AddFile();
-    dialog.m_list.SetCurSel(0);
+    addBothSongs();
     dialog.PlaySelected();
     ASSERT_TRUE(dialog.m_playback->playing());
     const MODULE* playing = dialog.m_playback->module();
@@ -620,11 +617,7 @@ TEST_F(QtMainWindowTest, TheSliderListAndTextHaveTheirNames) {
 // once the call that pressed has had its answer.
 TEST_F(QtMainWindowTest, PressingACellThroughItsInterfaceRunsItsCommand) {
   run([&](QDialog& window) {
-    answerFileDialog(firstSong);
-    dialog.AddFile();
-    answerFileDialog(secondSong);
-    dialog.AddFile();
-    dialog.m_list.SetCurSel(0);
+    addBothSongs();
     const auto press = [&](StripCell cell) {
       accessibleCell(window, cell)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
@@ -673,11 +666,7 @@ TEST_F(QtMainWindowTest, CellsAreInsensitiveWhereTheirCommandCanDoNothing) {
       return names;
     };
     EXPECT_EQ(sensitiveCells(), with({})) << "an empty list";
-    answerFileDialog(firstSong);
-    dialog.AddFile();
-    answerFileDialog(secondSong);
-    dialog.AddFile();
-    dialog.m_list.SetCurSel(0);
+    addBothSongs();
     EXPECT_EQ(sensitiveCells(), with({"Play", "Next", "Remove", "Move down"})) << "the first of two selected";
     dialog.m_list.SetCurSel(1);
     EXPECT_EQ(sensitiveCells(), with({"Play", "Previous", "Remove", "Move up"})) << "the last of two selected";
