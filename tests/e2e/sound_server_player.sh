@@ -29,6 +29,20 @@ add_song() { answer_dialog click_play_list_cell 12 "^Open MOD or similar file$" 
 # Sound in the recording $1 after its byte $2.
 heard_since() { "$pcm_check" extent "$1" "$2" >/dev/null; }
 
+# The length in milliseconds of the sound in the recording $1 from its byte $2 on.
+sound_length() {
+  local extent
+  extent=$("$pcm_check" extent "$1" "$2") || return 1
+  awk -v e="$extent" 'BEGIN { split(e, f, " "); printf "%d\n", f[3] - f[2] }'
+}
+
+# At least $1 ms of sound in the recording $2 from its byte $3 on.
+heard_for() {
+  local length
+  length=$(sound_length "$2" "$3") || return 1
+  [ "$length" -ge "$1" ]
+}
+
 # Presses transport cell $1 until the recording $2 holds sound after byte $3.
 # Right after a modal dialog closes Qt may drop a click, and a click that is
 # dropped brings no sound; the cells pressed this way do nothing more when

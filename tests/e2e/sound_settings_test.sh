@@ -29,13 +29,6 @@ fail() {
 export XDG_DATA_HOME=$work/data
 recording=$work/recording.raw
 
-# Two seconds of sound or more from byte $1 of the recording.
-heard_two_seconds() {
-  local extent
-  extent=$("$pcm_check" extent "$recording" "$1") || return 1
-  awk -v e="$extent" 'BEGIN { split(e, f, " "); exit !(f[3] - f[2] >= 2000) }'
-}
-
 # Plays with the options and files given until two seconds were heard, ends
 # the player with its stop cell, and prints the analysis $1 of what it played.
 heard_with() {
@@ -43,7 +36,7 @@ heard_with() {
   shift
   from=$(recording_size "$recording")
   start_player pulseaudio "$@"
-  wait_until 20 heard_two_seconds "$from" || fail "nothing heard with $*"
+  wait_until 20 heard_for 2000 "$recording" "$from" || fail "nothing heard with $*"
   click_transport_cell 5
   expect_player_exit "stop cell after $*"
   "$pcm_check" "$analysis" "$recording" "$from" | awk '{ $1 = ""; print }'

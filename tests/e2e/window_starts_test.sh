@@ -30,18 +30,6 @@ fail() {
 export XDG_DATA_HOME=$work/data
 recording=$work/recording.raw
 
-# The length in milliseconds of the sound in the recording from byte $1 on.
-sound_length() {
-  local extent
-  extent=$("$pcm_check" extent "$recording" "$1") || return 1
-  awk -v e="$extent" 'BEGIN { split(e, f, " "); printf "%d\n", f[3] - f[2] }'
-}
-heard_for() {
-  local length
-  length=$(sound_length "$2") || return 1
-  [ "$length" -ge "$1" ]
-}
-
 # The main window and the message box over it both bear the program's name.
 windows_shown() { xdotool search --onlyvisible --pid "$player_pid" --name '^Loomtune$' 2>/dev/null | wc -l; }
 message_shown() { [ "$(windows_shown)" -ge 2 ]; }
@@ -60,7 +48,7 @@ SDL_AUDIODRIVER=pulseaudio XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$
   "$work/many" >"$work/player.log" 2>&1 &
 player_pid=$!
 wait_until 20 message_shown || fail "no message that the list is full"
-wait_until 20 heard_for 1000 "$from" || fail "nothing was heard while the message was shown"
+wait_until 20 heard_for 1000 "$recording" "$from" || fail "nothing was heard while the message was shown"
 message_shown || fail "the message closed by itself"
 xdotool key Return
 wait_until 20 message_gone || fail "the message stayed open"
@@ -75,10 +63,10 @@ echo "a first start on sixty modules played under the message that the list is f
 from=$(recording_size "$recording")
 start_player pulseaudio "$work/songs/low.mod" "$work/songs/high.mod"
 wait_for_focus "$window"
-wait_until 20 heard_for 1500 "$from" || fail "nothing heard of low.mod"
+wait_until 20 heard_for 1500 "$recording" "$from" || fail "nothing heard of low.mod"
 xdotool key alt+Down
 wait_until 20 recording_grew_past "$recording" $((from + 176400 * 8)) || fail "the recording stopped"
-length=$(sound_length "$from") || fail "nothing heard"
+length=$(sound_length "$recording" "$from") || fail "nothing heard"
 echo "low.mod moved down while it played: heard for $length ms"
 if [ "$length" -lt 3000 ] || [ "$length" -gt 3600 ]; then fail "low.mod sounded for $length ms, not 3.24 s"; fi
 click_transport_cell 5
