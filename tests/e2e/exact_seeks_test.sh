@@ -14,6 +14,8 @@ output_dir=$3
 
 # shellcheck source=desktop_session.sh
 . "$(dirname "$0")/desktop_session.sh"
+# shellcheck source=media_player.sh
+. "$(dirname "$0")/media_player.sh"
 recording=$work/out.raw
 song=$work/seek.mod
 bytes_per_second=176400
@@ -24,11 +26,6 @@ fail() {
   exit 1
 }
 
-control() { playerctl --player=loomtune "$@"; }
-property_is() {
-  [ "$(gdbus call --session --timeout 10 --dest org.mpris.MediaPlayer2.loomtune --object-path /org/mpris/MediaPlayer2 \
-    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1")" = "(<$2>,)" ]
-}
 recorded() { stat -c %s "$recording" 2>/dev/null || echo 0; }
 # Waits until the recording holds $1 more tenths of a second of sound than it does now (the disk backend plays in real time).
 let_play() {

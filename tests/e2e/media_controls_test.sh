@@ -18,6 +18,8 @@ output_dir=$5
 
 # shellcheck source=desktop_session.sh
 . "$(dirname "$0")/desktop_session.sh"
+# shellcheck source=media_player.sh
+. "$(dirname "$0")/media_player.sh"
 recording=$work/out.raw
 bytes_per_second=176400
 
@@ -27,12 +29,6 @@ fail() {
   exit 1
 }
 
-control() { playerctl --player=loomtune "$@"; }
-property() {
-  gdbus call --session --timeout 10 --dest org.mpris.MediaPlayer2.loomtune --object-path /org/mpris/MediaPlayer2 \
-    --method org.freedesktop.DBus.Properties.Get org.mpris.MediaPlayer2.Player "$1"
-}
-property_is() { [ "$(property "$1")" = "(<$2>,)" ]; }
 status_is() { [ "$(control status 2>/dev/null)" = "$1" ]; }
 # The player's position in microseconds.
 position_us() {
