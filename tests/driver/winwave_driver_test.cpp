@@ -40,12 +40,12 @@ TEST_F(WinWaveResetTest, AResetOfTheLibraryClosesAndReopensTheDevice) {
   std::vector<WaveCall> calls;
   for (const platform::RecordedWaveCall& call : device.calls())
     if (call.call != WaveCall::DeviceCount) calls.push_back(call.call);
-  const std::vector<WaveCall> unprepareAll(5, WaveCall::UnprepareHeader);
-  const std::vector<WaveCall> prepareAll(5, WaveCall::PrepareHeader);
-  std::vector<WaveCall> expected = unprepareAll;
+  // Each of the five buffers is unprepared before the close and prepared again after the open.
+  std::vector<WaveCall> expected;
+  for (int buffer = 0; buffer < 5; ++buffer) expected.push_back(WaveCall::UnprepareHeader);
   expected.push_back(WaveCall::Close);
   expected.push_back(WaveCall::Open);
-  expected.insert(expected.end(), prepareAll.begin(), prepareAll.end());
+  for (int buffer = 0; buffer < 5; ++buffer) expected.push_back(WaveCall::PrepareHeader);
   EXPECT_EQ(calls, expected);
   EXPECT_TRUE(device.isOpen());
   EXPECT_EQ(md_driver, &WinWave_Driver);

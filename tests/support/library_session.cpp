@@ -30,7 +30,7 @@ std::vector<std::uint8_t> endlessToneModule() {
   for (auto& cell : pattern.rows[0]) cell = {.note = 13, .sample = 1};
   pattern.rows[rowsPerPattern - 1][0] = {.effect = effectPositionJump, .parameter = 0};
   module.patterns.push_back(pattern);
-  module.orders = {0};
+  module.orders.push_back(0);
   return protrackerFile(module);
 }
 
