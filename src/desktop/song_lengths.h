@@ -53,8 +53,9 @@ class SongLengths final : public SongTimings, public ModuleClearance, public Pla
   void removeObserver(ClearanceObserver& observer) override;
 
   bool measuring() const { return helper_.state() != QProcess::NotRunning; }
-  // The helper's process while it runs, 0 otherwise.
-  qint64 helperProcessId() const { return helper_.processId(); }
+  // The helper's process once its program runs (and so ends with the window),
+  // 0 otherwise; newer Qt knows the process between fork and exec already.
+  qint64 helperProcessId() const { return helper_.state() == QProcess::Running ? helper_.processId() : 0; }
 
  private:
   enum class Ending { Own, Cap, Preempted };

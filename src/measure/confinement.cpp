@@ -66,13 +66,21 @@ bool allowOnDescriptor(scmp_filter_ctx filter, int call, int descriptor) {
                           SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(descriptor))) == 0;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+bool allowFileStatusFlags(scmp_filter_ctx filter) {
+  return seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1, SCMP_A1(SCMP_CMP_EQ, F_GETFL)) == 0 &&
+         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(fcntl), 1, SCMP_A1(SCMP_CMP_EQ, F_SETFL)) == 0;
+}
+#endif
+
 // The module's descriptor is read, the report and complaints written. The
-// address sanitizer probes memory through a pipe of its own: its builds may
-// make pipes and read and write any descriptor.
+// address sanitizer probes memory through a pipe of its own (newer ones make
+// its ends non-blocking): its builds may make pipes, set their flags and read
+// and write any descriptor.
 bool allowReadingAndWriting(scmp_filter_ctx filter) {
 #if defined(__SANITIZE_ADDRESS__)
   return allow(filter, SCMP_SYS(read)) && allow(filter, SCMP_SYS(write)) && allow(filter, SCMP_SYS(pipe2)) &&
-         allow(filter, SCMP_SYS(close));
+         allow(filter, SCMP_SYS(close)) && allowFileStatusFlags(filter);
 #else
   return allowOnDescriptor(filter, SCMP_SYS(read), STDIN_FILENO) &&
          allowOnDescriptor(filter, SCMP_SYS(write), STDOUT_FILENO) &&

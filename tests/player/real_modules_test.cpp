@@ -204,33 +204,35 @@ std::string testName(const std::string& path) {
   return name;
 }
 
-// Songs whose end the library reads otherwise than xmp from some version
-// on, in seconds of sound; the lengths of the versions between are not known.
+// libmikmod 3.3.11 ends every song of the two packages where xmp does; later
+// versions end these three elsewhere (3.3.13 and 3.3.16 alike, about a tenth
+// later), in seconds of sound by the version measured. A version after 3.3.11
+// not in the table is not known.
+constexpr long lastVersionAsXmp = 0x03030B;
 struct LibraryReading {
   const char* file;
-  long lastAsXmp;  // the last version known to end the song where xmp does
-  long measuredOn;
+  long version;
   int seconds;
 };
-
-// libmikmod 3.3.11 ends these where xmp does; later versions end them
-// elsewhere, 3.3.16 about a tenth later.
-constexpr long version3311 = 0x03030B, version3316 = 0x030310;
-constexpr LibraryReading readingsOtherThanXmps[] = {{"area2-game.mod", version3311, version3316, 106},
-                                                    {"area3-game.mod", version3311, version3316, 121},
-                                                    {"area4-game.mod", version3311, version3316, 91}};
+constexpr long version3313 = 0x03030D, version3316 = 0x030310;
+constexpr LibraryReading readingsOtherThanXmps[] = {
+    {"area2-game.mod", version3313, 106}, {"area2-game.mod", version3316, 106}, {"area3-game.mod", version3313, 121},
+    {"area3-game.mod", version3316, 121}, {"area4-game.mod", version3313, 91},  {"area4-game.mod", version3316, 91}};
 
 // Where the installed library ends the song, in seconds: xmp's length, or
 // the table's; empty with why where neither is known to hold.
 std::optional<int> expectedSecondsOf(const std::filesystem::path& path, int xmpLength, std::string& unknown) {
   const long version = MikMod_GetVersion();
+  if (version <= lastVersionAsXmp) return xmpLength;
+  bool readOtherwise = false;
   for (const LibraryReading& reading : readingsOtherThanXmps) {
-    if (path.filename() != reading.file || version <= reading.lastAsXmp) continue;
-    if (version == reading.measuredOn) return reading.seconds;
-    unknown = "no length of this song is known for the installed libmikmod, which ends it otherwise than xmp";
-    return std::nullopt;
+    if (path.filename() != reading.file) continue;
+    if (version == reading.version) return reading.seconds;
+    readOtherwise = true;
   }
-  return xmpLength;
+  if (!readOtherwise) return xmpLength;
+  unknown = "no length of this song is known for the installed libmikmod, which ends it otherwise than xmp";
+  return std::nullopt;
 }
 
 class RealModule : public PlayerFixture, public ::testing::WithParamInterface<std::string> {};
