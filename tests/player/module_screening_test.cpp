@@ -58,10 +58,11 @@ INSTANTIATE_TEST_SUITE_P(Advisories, CraftedModules, ::testing::ValuesIn(test_su
 // An Unreal package carrying an IT module: the package's own bytes, then the module whole.
 Bytes unrealPackage(const Bytes& module) {
   constexpr std::array<std::uint8_t, 8> signature = {0xC1, 0x83, 0x2A, 0x9E, 0x44, 0x00, 0x00, 0x00};
-  Bytes package(96, 0x20);
+  constexpr std::size_t header = 96, trailer = 40;
+  Bytes package(header + module.size() + trailer, 0);
+  std::fill_n(package.begin(), header, 0x20);
   std::copy(signature.begin(), signature.end(), package.begin());
-  package.insert(package.end(), module.begin(), module.end());
-  package.resize(package.size() + 40, 0);
+  std::copy(module.begin(), module.end(), package.begin() + header);
   return package;
 }
 
