@@ -37,8 +37,17 @@ def actions_of(accessible):
     return actions
 
 
+# Newer AT-SPI names the push button's role "button".
+ROLE_NAMES = {"button": "push button"}
+
+
+def role_name(accessible):
+    name = accessible.getRoleName()
+    return ROLE_NAMES.get(name, name)
+
+
 def describe(depth, accessible):
-    line = f"{depth}|{accessible.getRoleName()}|{accessible.name}"
+    line = f"{depth}|{role_name(accessible)}|{accessible.name}"
     actions = actions_of(accessible)
     if actions is not None and actions.nActions > 0:
         sensitive = accessible.getState().contains(pyatspi.STATE_SENSITIVE)
@@ -50,7 +59,7 @@ def describe(depth, accessible):
 
 def press(name):
     for _, accessible in walk(player()):
-        if accessible.getRoleName() == "push button" and accessible.name == name:
+        if role_name(accessible) == "push button" and accessible.name == name:
             actions = actions_of(accessible)
             for index in range(actions.nActions):
                 if actions.getName(index) == "Press":
@@ -68,7 +77,7 @@ def main():
         press(sys.argv[2])
     elif command == "tooltips":
         for _, accessible in walk(player()):
-            if accessible.getRoleName() == "tool tip":
+            if role_name(accessible) == "tool tip":
                 print(accessible.name)
     else:
         sys.exit(f"unknown command {command}")

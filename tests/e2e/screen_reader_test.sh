@@ -39,8 +39,12 @@ start_accessibility_bus() {
   trap '[ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null; cleanup' EXIT
   wait_until 20 gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.a11y.Bus.GetAddress >/dev/null 2>&1 || fail "the accessibility bus did not start"
+  # Newer launchers (AT-SPI 2.62) keep only IsEnabled, which a screen reader then sets.
+  local property=ScreenReaderEnabled
+  gdbus introspect --session --dest org.a11y.Bus --object-path /org/a11y/bus | grep -q " ScreenReaderEnabled " ||
+    property=IsEnabled
   gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-    --method org.freedesktop.DBus.Properties.Set org.a11y.Status ScreenReaderEnabled "<true>" >/dev/null ||
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status "$property" "<true>" >/dev/null ||
     fail "could not say that a screen reader runs"
 }
 
