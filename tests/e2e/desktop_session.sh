@@ -17,6 +17,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# How many pixels of the pictures $1 and $2 differ in any channel (compare's
+# AE reads otherwise from ImageMagick 7 on).
+differing_pixels() {
+  convert "$1" "$2" -compose difference -composite -separate -evaluate-sequence max -threshold 0 \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+
 # Waits up to $1 seconds for the command after it to succeed.
 wait_until() {
   local limit=$1

@@ -38,7 +38,7 @@ screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 
 # Pixels of a client rectangle (x y width height) of the main window.
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
-crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+crops_differ() { [ "$(differing_pixels "$work/$1.png" "$work/$2.png")" != 0 ]; }
 
 # The README's picture of the window is the one this test takes while the real
 # module plays. They must match pixel for pixel but for the slider, whose thumb
@@ -54,9 +54,7 @@ without_slider() { convert "$1" -fill black -draw "$slider_rectangle" "$2"; }
 matches_taken_screenshot() {
   without_slider "$1" "$work/kept-without-slider.png"
   without_slider "$output_dir/e2e-playing.png" "$work/taken-without-slider.png"
-  local differing
-  differing=$(compare -metric AE "$work/kept-without-slider.png" "$work/taken-without-slider.png" null: 2>&1 || true)
-  [ "$differing" -le "$pixels_drawn_otherwise" ] 2>/dev/null
+  [ "$(differing_pixels "$work/kept-without-slider.png" "$work/taken-without-slider.png")" -le "$pixels_drawn_otherwise" ]
 }
 check_kept_screenshot() {
   matches_taken_screenshot "$kept_screenshot" ||

@@ -53,7 +53,7 @@ expect_one_message() {
 expect_no_message() { [ "$(message_box_count)" -eq 0 ] || fail "a message when $1"; }
 
 crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
-crops_differ() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != "0" ]; }
+crops_differ() { [ "$(differing_pixels "$work/$1.png" "$work/$2.png")" != 0 ]; }
 information_changed() { crop_of 12 160 189 40 information-now && crops_differ information-before information-now; }
 # The slider's outline, without the colours that tell focus and the window's
 # activation (a message box takes both away).
@@ -65,7 +65,7 @@ slider_outline() {
 # pause stops. A few pixels of the outline's edges may differ.
 slider_back_at_start() {
   slider_outline slider-now
-  [ "$(compare -metric AE "$work/slider-at-start.png" "$work/slider-now.png" null: 2>&1 || true)" -lt 20 ]
+  [ "$(differing_pixels "$work/slider-at-start.png" "$work/slider-now.png")" -lt 20 ]
 }
 slider_moved() { ! slider_back_at_start; }
 

@@ -45,11 +45,12 @@ package() {
 }
 
 # The broken copy of each kind, written to $work/broken.<suffix>; prints its
-# name. What the linter must say about it, as a pattern over its whole output:
+# name. What the linter must say about it, as a pattern over its whole output
+# (groff says "macro" or, from 1.24 on, "name" of what is not defined):
 declare -A refusal=(
   [desktop_entry]='value "Program" for key "Type"'
   [metainfo]='summary'
-  [manual]='unknown macro: \.XQ.*macro .XQ. not defined'
+  [manual]='unknown macro: \.XQ.*\(macro\|name\) .XQ. not defined'
   [package]='no-copyright-file.*desktop-file-not-found'
 )
 break_desktop_entry() {
