@@ -170,8 +170,9 @@ std::vector<CraftedModule> craftedModules() {
   manyChannels[33] = 255;
   const Bytes oktalyzer = splitChannelOktalyzerFile();
   constexpr long published = firstFixedLibraryVersion;
-  // 3.3.16 refuses these files itself; no release says since when.
-  constexpr long refusedFrom3316 = 0x030310;
+  // 3.3.13 and 3.3.16 read these files without a fault memcheck sees (3.3.12
+  // was not tried); no release says since when.
+  constexpr long safeFrom3313 = 0x03030D;
   // 3.3.12 "handles invalid pattern numbers in the position list" of FAR files.
   constexpr long farPositionsCheckedFrom3312 = 0x03030C;
   return {
@@ -200,17 +201,17 @@ std::vector<CraftedModule> craftedModules() {
       {"stx-order-past-patterns", ".stx", "order 1 plays pattern 100 of 2", withSecondOrder("generated.stx", 100),
        laidOutModule("generated.stx").bytes, noFixKnown, noFixKnown, true},
       {"mtm-order-past-patterns", ".mtm", "order 1 plays pattern 100 of 2", withSecondOrder("generated.mtm", 100),
-       wellFormedMultiTracker, noFixKnown, refusedFrom3316, true},
+       wellFormedMultiTracker, noFixKnown, safeFrom3313, true},
       {"asylum-order-past-patterns", ".amf", "order 1 plays pattern 100 of 2",
        withSecondOrder("generated-asylum.amf", 100), laidOutModule("generated-asylum.amf").bytes, noFixKnown,
-       refusedFrom3316, true},
+       safeFrom3313, true},
       {"far-order-past-patterns", ".far", "order 1 plays pattern 100, which the file does not hold",
        withSecondOrder("generated.far", 100), laidOutModule("generated.far").bytes, noFixKnown,
        farPositionsCheckedFrom3312, true},
       {"med-order-past-patterns", ".med", "order 1 plays pattern 100 of 2", withSecondOrder("generated.med", 100),
-       laidOutModule("generated.med").bytes, noFixKnown, refusedFrom3316, true},
+       laidOutModule("generated.med").bytes, noFixKnown, safeFrom3313, true},
       {"ult-order-past-patterns", ".ult", "order 1 plays pattern 100 of 2", withSecondOrder("generated.ult", 100),
-       laidOutModule("generated.ult").bytes, noFixKnown, refusedFrom3316, true},
+       laidOutModule("generated.ult").bytes, noFixKnown, safeFrom3313, true},
       {"dsm", ".dsm", "DSIK", dsikFile(), {}, published, noFixKnown, false},
       {"imf", ".imf", "Imago Orpheus", imagoOrpheusFile(), {}, published, noFixKnown, false},
   };
