@@ -93,6 +93,12 @@ bool allowWithoutExecute(scmp_filter_ctx filter, int call) {
   return seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 1, SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, 0)) == 0;
 }
 
+// glibc 2.41 names the mappings of its heap (prctl PR_SET_VMA) and goes on
+// without the names where the kernel refuses: refused here likewise.
+bool refuseNamingMappings(scmp_filter_ctx filter) {
+  return seccomp_rule_add(filter, SCMP_ACT_ERRNO(EINVAL), SCMP_SYS(prctl), 1, SCMP_A0(SCMP_CMP_EQ, PR_SET_VMA)) == 0;
+}
+
 bool loadFilter() {
   const std::unique_ptr<void, FilterRelease> filter(seccomp_init(SCMP_ACT_KILL_PROCESS));
   if (!filter) return false;
@@ -101,7 +107,7 @@ bool loadFilter() {
   // abort() then signals the process itself: it ends by SIGABRT, as anywhere.
   bool added = allowReadingAndWriting(context) && allowOnDescriptor(context, SCMP_SYS(writev), STDERR_FILENO) &&
                allowOnDescriptor(context, SCMP_SYS(tgkill), getpid()) && allowWithoutExecute(context, SCMP_SYS(mmap)) &&
-               allowWithoutExecute(context, SCMP_SYS(mprotect));
+               allowWithoutExecute(context, SCMP_SYS(mprotect)) && refuseNamingMappings(context);
   for (const int call : {SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise), SCMP_SYS(clock_gettime),
                          SCMP_SYS(gettimeofday), SCMP_SYS(futex), SCMP_SYS(getpid), SCMP_SYS(gettid),
                          SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn), SCMP_SYS(exit), SCMP_SYS(exit_group)}) {

@@ -186,6 +186,21 @@ TEST_F(MeasuringConfinement, ReadingTheModuleAndWritingTheReportGoThrough) {
   close(output[0]);
 }
 
+// glibc 2.41 names the mappings of its heap as it grows: refused, as by a
+// kernel without the names, and the helper goes on.
+TEST_F(MeasuringConfinement, NamingAMappingIsRefusedWithoutAKill) {
+  const int input = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  int output[2];
+  ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+  const pid_t attempt = spawn({LOOMTUNE_CONFINED_ATTEMPT, "name"}, input, output[1]);
+  ASSERT_GT(attempt, 0);
+  close(output[1]);
+  const Ended ended = waitFor(attempt);
+  EXPECT_EQ(ended.signal, 0);
+  EXPECT_EQ(ended.exitCode, 1);
+  for (const int descriptor : {input, output[0]}) close(descriptor);
+}
+
 // A sparse file of 2 GB named .mod: refused by its size, never read.
 TEST_F(MeasuringConfinement, AFileFarLargerThanAModuleIsRefusedUnread) {
   const std::string huge = folder.hostPath("huge.mod");
