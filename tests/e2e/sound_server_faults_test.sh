@@ -102,15 +102,35 @@ pactl suspend-sink "$test_sink" 0
 wait_until 10 heard_since "$recording" "$resumed_at" || fail "no sound after the sink resumed"
 expect_no_message "the sink was suspended"
 
+# SDL3 (under SDL2's interface from sdl2-compat, numbered 2.32.50 on) ends
+# the whole program when the server is left with no sink at all (SDL 3.4.18:
+# a null default sink name in its PulseAudio backend). A desktop's server
+# keeps a fallback sink for that case (module-always-sink), and SDL3 follows
+# the default sink: there the song plays on unheard, with nothing to say,
+# and is heard again once its sink is back. SDL2 loses the device instead.
+sdl3_underneath() { [ -n "$(pkg-config --modversion sdl2 | awk -F. '$1 == 2 && $2 == 32 && $3 >= 50')" ]; }
+
 step="sink-removed"
 wait_until 20 slider_moved || fail "the slider did not follow the song"
-remove_test_sink
-expect_one_message "the sink went away"
-wait_until 10 slider_back_at_start || fail "the song did not stop when its sink went away"
-add_test_sink
-start_recorder "$recording"
-expect_no_message "the player stood still after its sink went away"
-play_is_heard
+if sdl3_underneath; then
+  pactl load-module module-always-sink >/dev/null
+  remove_test_sink
+  player_runs || fail "the player ended with its sink"
+  expect_no_message "the sink went away and the fallback sink took the song"
+  add_test_sink
+  start_recorder "$recording"
+  wait_until 10 heard_since "$recording" 0 || fail "the song was not heard again once its sink was back"
+  player_runs || fail "the player ended when its sink came back"
+  expect_no_message "the sink came back"
+else
+  remove_test_sink
+  expect_one_message "the sink went away"
+  wait_until 10 slider_back_at_start || fail "the song did not stop when its sink went away"
+  add_test_sink
+  start_recorder "$recording"
+  expect_no_message "the player stood still after its sink went away"
+  play_is_heard
+fi
 
 step="server-stopped"
 wait_until 20 slider_moved || fail "the slider did not follow the song"

@@ -26,6 +26,13 @@ void quietAlsa() noexcept {
   }
 }
 
+// sdl2-compat, SDL2's interface over SDL3, is numbered 2.32.50 on.
+bool sdl3Underneath() noexcept {
+  SDL_version linked;
+  SDL_GetVersion(&linked);
+  return linked.major == 2 && linked.minor == 32 && linked.patch >= 50;
+}
+
 }  // namespace
 
 SdlWaveOutput::~SdlWaveOutput() { shutdown(); }
@@ -43,7 +50,8 @@ void SdlWaveOutput::shutdown() noexcept {
 }
 
 std::uint32_t SdlWaveOutput::countDevices() noexcept {
-  if (startAfresh_ && device_ == 0) {
+  if (startAfresh_ && !isOpen()) {
+    closeForSdl();  // a device kept from the last song, lost with it
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     started_ = false;
     startAfresh_ = false;
@@ -135,7 +143,16 @@ void SdlWaveOutput::closeForSdl() noexcept {
   device_ = 0;
 }
 
-bool SdlWaveOutput::deviceLost() noexcept { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+// SDL2 stops a device whose server went away. SDL3 keeps the default device
+// playing into nothing then and says nothing; that no output is listed any
+// more is the loss there, and its backend, still on the server that went
+// away, is started afresh at the next count.
+bool SdlWaveOutput::deviceLost() noexcept {
+  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) return true;
+  if (opening_.deviceId != WAVE_MAPPER || !sdl3Underneath() || SDL_GetNumAudioDevices(0) != 0) return false;
+  startAfresh_ = true;
+  return true;
+}
 
 void SdlWaveOutput::sleepFor(std::uint32_t milliseconds) noexcept {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
