@@ -115,12 +115,6 @@ struct PlayedFormat {
   unsigned char silence;
 };
 
-bool sdl3Underneath() {
-  SDL_version linked;
-  SDL_GetVersion(&linked);
-  return linked.major == 2 && linked.minor == 32 && linked.patch >= 50;  // sdl2-compat's numbering
-}
-
 TEST_F(SdlWaveOutputTest, PlaysEveryByteInOrderAndPadsWithTheFormatsSilence) {
   const PlayedFormat formats[] = {{"16-bit stereo", stereo16(44100), 4, 0x00}, {"8-bit mono", mono8(22050), 1, 0x80}};
   for (const PlayedFormat& played : formats) {

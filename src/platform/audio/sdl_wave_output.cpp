@@ -26,14 +26,13 @@ void quietAlsa() noexcept {
   }
 }
 
-// sdl2-compat, SDL2's interface over SDL3, is numbered 2.32.50 on.
+}  // namespace
+
 bool sdl3Underneath() noexcept {
   SDL_version linked;
   SDL_GetVersion(&linked);
   return linked.major == 2 && linked.minor == 32 && linked.patch >= 50;
 }
-
-}  // namespace
 
 SdlWaveOutput::~SdlWaveOutput() { shutdown(); }
 

@@ -87,4 +87,7 @@ class SdlWaveOutput final : public WaveOutputFront {
   bool awaiting_ = false;  // under fillLock_: the next pull waits for a first buffer
 };
 
+// Whether SDL2's interface runs over SDL3 (sdl2-compat, numbered 2.32.50 on).
+bool sdl3Underneath() noexcept;
+
 }  // namespace platform
