@@ -72,6 +72,16 @@ test_support::ModuleSpec longSong() {
   return test_support::shortSong({.positionCount = 128, .rowsPerPosition = 64, .ticksPerRow = 31});
 }
 
+// Each row of the long song played 16 times over: its measuring takes some
+// seconds, far past a cap that a real song's measuring stays well within,
+// even on a loaded machine.
+test_support::ModuleSpec songPastTheCap() {
+  test_support::ModuleSpec song = longSong();
+  for (auto& row : song.patterns.at(0).rows)
+    row.at(2) = {.effect = test_support::effectExtended, .parameter = test_support::extendedPatternDelay | 0xF};
+  return song;
+}
+
 class SongLengthsTest : public ::testing::Test {
  protected:
   SongLengthsTest() {
@@ -202,12 +212,12 @@ TEST_P(SongWithoutLength, GivesNoLengthAndLeavesNoProcess) {
   EXPECT_EQ(lengths->readyToPlay(file), GetParam().readiness);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SongWithoutLength,
-                         ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000,
-                                                    Readiness::NoModule},
-                                           NoLength{"longer_than_the_cap", test_support::protrackerFile(longSong()),
-                                                    100, Readiness::Cleared}),
-                         [](const auto& testParam) { return std::string(testParam.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SongWithoutLength,
+    ::testing::Values(NoLength{"not_a_module", std::vector<std::uint8_t>(4000, 'x'), 60'000, Readiness::NoModule},
+                      NoLength{"longer_than_the_cap", test_support::protrackerFile(songPastTheCap()), 1000,
+                               Readiness::Cleared}),
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST_F(SongLengthsTest, IgnoresADamagedCache) {
   const std::string song = tecnoballzMusic + "high-score.mod";
