@@ -127,9 +127,13 @@ TEST_F(SdlWaveOutputTest, PlaysEveryByteInOrderAndPadsWithTheFormatsSilence) {
     ASSERT_EQ(open(played.format), MMSYSERR_NOERROR);
     Buffer first(3000, 0), second(played.secondBytes, 101), third(776, 102);
     for (std::size_t i = 0; i < first.data.size(); ++i) first.data[i] = static_cast<char>(i % 100);
+    // All three are queued before the device pulls again: a pull between two
+    // writes on a loaded machine would pad silence between them.
+    ASSERT_EQ(output.pause(handle), MMSYSERR_NOERROR);
     prepareAndWrite(first);
     prepareAndWrite(second);
     prepareAndWrite(third);
+    ASSERT_EQ(output.restart(handle), MMSYSERR_NOERROR);
     ASSERT_TRUE(log.waitFor(WOM_DONE, 3));
     ASSERT_EQ(output.close(handle), MMSYSERR_NOERROR);
     output.shutdown();  // a closed device plays on, silent, until SDL closes it
