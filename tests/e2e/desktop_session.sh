@@ -74,6 +74,9 @@ find_main_window() {
   window_x=$X
   window_y=$Y
 }
+# Pixels of a client rectangle (x y width height) of the main window, kept as $work/$5.png.
+crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
+crops_differ() { [ "$(differing_pixels "$work/$1.png" "$work/$2.png")" != 0 ]; }
 point_at() { xdotool mousemove "$((window_x + $1))" "$((window_y + $2))"; }
 click_at() { point_at "$1" "$2" && xdotool click 1; }
 

@@ -36,10 +36,6 @@ start_player() {
 
 screenshot() { import -window "$window" "$output_dir/e2e-$1.png"; }
 
-# Pixels of a client rectangle (x y width height) of the main window.
-crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
-crops_differ() { [ "$(differing_pixels "$work/$1.png" "$work/$2.png")" != 0 ]; }
-
 # The README's picture of the window is the one this test takes while the real
 # module plays. They must match pixel for pixel but for the slider, whose thumb
 # may stand a pixel further on a slower machine. Qt 6.4 and 6.8 draw the window

@@ -52,8 +52,6 @@ expect_one_message() {
 
 expect_no_message() { [ "$(message_box_count)" -eq 0 ] || fail "a message when $1"; }
 
-crop_of() { import -window "$window" -crop "$3x$4+$1+$2" +repage "$work/$5.png"; }
-crops_differ() { [ "$(differing_pixels "$work/$1.png" "$work/$2.png")" != 0 ]; }
 information_changed() { crop_of 12 160 189 40 information-now && crops_differ information-before information-now; }
 # The slider's outline, without the colours that tell focus and the window's
 # activation (a message box takes both away).
